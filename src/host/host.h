@@ -1,0 +1,105 @@
+// The machine's file, console and display services, in the terms the program was written for:
+// DOS error classes, extended errors, critical faults and device information. The program calls
+// these per block, never per byte. PosixHost is the real machine; tests pass hosts of their own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zk::host {
+
+using Handle = int;
+
+enum class Access : std::uint8_t { readOnly = 0, writeOnly = 1 };
+
+// The error class a file service reports.
+enum class DosError : std::uint16_t {
+  none = 0,
+  fileNotFound = 2,
+  pathNotFound = 3,
+  tooManyOpenFiles = 4,
+  accessDenied = 5,
+  other = 31,  // general failure
+};
+
+// The extended error that goes with a failure, where there is one.
+enum class ExtendedError : std::uint16_t {
+  none = 0,
+  sharingViolation = 32,
+  lockViolation = 33,
+  cannotMakeDirectoryEntry = 82,
+};
+
+// A device or disk fault that DOS would have signalled as a critical error.
+enum class Fault : std::uint8_t {
+  none,
+  writeProtected,
+  unknownUnit,
+  notReady,
+  unknownMedia,
+  outOfPaper,
+  writeFault,
+  other,
+};
+
+// The outcome of one call. A call fails either with a DOS error class or with a critical fault.
+struct Status {
+  DosError error = DosError::none;
+  ExtendedError extended = ExtendedError::none;
+  Fault fault = Fault::none;
+
+  constexpr bool ok() const { return error == DosError::none && fault == Fault::none; }
+  friend constexpr bool operator==(const Status&, const Status&) = default;
+};
+
+inline constexpr Status kOk{};
+
+struct DeviceInfo {
+  bool characterDevice = false;
+  bool consoleInput = false;
+  bool consoleOutput = false;
+};
+
+// Which file an open handle denotes, so that two names of one file can be told apart from two
+// files.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend constexpr bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Files, named by a normalized DOS path ("C:\GAME\WINNERS.ZKL"). open never truncates and takes
+  // no lock; lock takes the sharing lock that goes with the access (shared for reading, exclusive
+  // for writing) and fails with access denied / sharing violation on a conflict.
+  virtual Status open(std::string_view dosPath, Access access, Handle& handle) = 0;
+  virtual Status create(std::string_view dosPath, Handle& handle) = 0;
+  virtual Status lock(Handle handle, Access access) = 0;
+  virtual Status read(Handle handle, std::span<std::uint8_t> buffer, std::size_t& count) = 0;
+  // A write of zero bytes cuts the file at its current position.
+  virtual Status write(Handle handle, std::span<const std::uint8_t> bytes, std::size_t& count) = 0;
+  virtual Status close(Handle handle) = 0;
+  virtual Status deviceInfo(Handle handle, DeviceInfo& info) = 0;
+  virtual Status setRawMode(Handle handle) = 0;
+  // False when the handle denotes no file with an identity (a device, a pipe).
+  virtual bool fileIdentity(Handle handle, FileIdentity& identity) = 0;
+
+  // Drives: the current drive letter (upper case), and the current directory of a drive without
+  // its leading and trailing "\" (empty for the root); false when the drive has none.
+  virtual char currentDrive() = 0;
+  virtual bool currentDirectory(char drive, std::string& directory) = 0;
+
+  // Display: bright white on black, screen erased, cursor top-left; nothing without a display.
+  virtual void prepareConsole() = 0;
+
+  // Console: the error report goes to standard output as one write; failures are ignored.
+  virtual void writeReport(std::string_view bytes) = 0;
+};
+
+}  // namespace zk::host

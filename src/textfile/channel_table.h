@@ -1,0 +1,82 @@
+// The channel table: every open file and named device under its number, and the byte-level
+// reading and writing through each channel's buffer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+
+#include "host/host.h"
+#include "textfile/file_channel.h"
+
+namespace zk::textfile {
+
+inline constexpr int kEndOfData = -1;
+inline constexpr int kMaxChannel = 255;
+
+class ChannelTable {
+ public:
+  explicit ChannelTable(host::Host& host) : host_(host) {}
+  ChannelTable(const ChannelTable&) = delete;
+  ChannelTable& operator=(const ChannelTable&) = delete;
+  // Channels still open here were never closed by the run: their handles are let go unflushed.
+  ~ChannelTable();
+
+  void openChannel(std::string_view name, int number, Mode mode);
+  // Raises 52 for a number outside 1 to 255 or not open.
+  FileChannel& findChannel(int number);
+  // Numbers that are not open are skipped.
+  void closeChannels(std::initializer_list<int> numbers);
+  void closeAllChannels();
+  // -1 when no byte remains before the end of the data, else 0.
+  std::int16_t isAtEnd(int number);
+  bool isOpen(int number) const;
+
+  // A byte 0 to 255, or kEndOfData.
+  int readByte(FileChannel& channel);
+  // Only directly after readByte delivered a byte.
+  static void unreadByte(FileChannel& channel) { --channel.position; }
+  void writeByte(FileChannel& channel, std::uint8_t byte);
+  void flushOutput(FileChannel& channel);
+
+  host::Host& host() { return host_; }
+
+ private:
+  host::Handle openFile(std::string_view path, Mode mode);
+  void checkIdentityNotOpen(host::Handle handle, Mode mode, host::FileIdentity& identity,
+                            bool& hasIdentity);
+  void closeChannel(int number);
+  bool refill(FileChannel& channel);
+  [[noreturn]] void shortWrite(FileChannel& channel);
+
+  host::Host& host_;
+  std::array<std::unique_ptr<FileChannel>, kMaxChannel + 1> channels_{};
+};
+
+inline int ChannelTable::readByte(FileChannel& channel) {
+  if (!channel.has(flag::moreData)) return kEndOfData;
+  if (channel.position == channel.count && !refill(channel)) return kEndOfData;
+  const std::uint8_t byte = channel.buffer[channel.position++];
+  if (byte == kCtrlZ && channel.isDiskFile()) {
+    // Nothing after a Ctrl-Z in a disk file is ever delivered.
+    --channel.position;
+    channel.flags &= static_cast<std::uint8_t>(~flag::moreData);
+    return kEndOfData;
+  }
+  return byte;
+}
+
+inline void ChannelTable::writeByte(FileChannel& channel, std::uint8_t byte) {
+  if (byte == kCtrlZ && channel.isCharDevice()) return;
+  if (channel.position == channel.bufferSize) flushOutput(channel);
+  channel.buffer[channel.position++] = byte;
+  if (byte == '\r') {
+    channel.column = 0;
+  } else if (byte >= 32) {
+    ++channel.column;  // wraps at 256
+  }
+}
+
+}  // namespace zk::textfile
