@@ -11,7 +11,9 @@ struct Entry {
   const char* text;
 };
 
-constexpr MessageKey numbered(int n) { return static_cast<MessageKey>(0x1000 + n); }
+constexpr MessageKey numbered(int n) {
+  return static_cast<MessageKey>(0x1000 + n);
+}
 
 // Sorted by key.
 constexpr std::array kMessages{

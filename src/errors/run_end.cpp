@@ -14,8 +14,7 @@ std::uint16_t codeSegment() {
 
 class RunEnd {
  public:
-  RunEnd(host::Host& host, std::string_view programName)
-      : host_(host), programName_(programName) {}
+  RunEnd(host::Host& host, std::string_view programName) : host_(host), programName_(programName) {}
 
   void fail(const RunError& error, const Place& place) {
     currentError_ = error.code();

@@ -4,8 +4,12 @@
 
 namespace zk {
 
-const char* RunError::what() const noexcept { return errorMessage(code_).data(); }
+const char* RunError::what() const noexcept {
+  return errorMessage(code_).data();
+}
 
-void raiseRunError(ErrorCode code) { throw RunError(code); }
+void raiseRunError(ErrorCode code) {
+  throw RunError(code);
+}
 
 }  // namespace zk

@@ -7,7 +7,9 @@ namespace zk::run {
 
 enum class Edition : char { one = '1', two = '2' };
 
-inline char editionDigit(Edition edition) { return static_cast<char>(edition); }
+inline char editionDigit(Edition edition) {
+  return static_cast<char>(edition);
+}
 
 // "ZK1SCORE.DAT" / "ZK2SCORE.DAT"
 inline std::string configFileName(Edition edition) {

@@ -23,7 +23,10 @@ constexpr int kConfigChannel = 1;
 class ScoreboardRun {
  public:
   ScoreboardRun(Edition edition, textfile::ChannelTable& channels, errors::Place& place)
-      : edition_(edition), channels_(channels), place_(place), reader_(channels),
+      : edition_(edition),
+        channels_(channels),
+        place_(place),
+        reader_(channels),
         writer_(channels) {}
 
   void run();

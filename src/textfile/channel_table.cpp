@@ -9,7 +9,9 @@
 namespace zk::textfile {
 namespace {
 
-bool validNumber(int number) { return number >= 1 && number <= kMaxChannel; }
+bool validNumber(int number) {
+  return number >= 1 && number <= kMaxChannel;
+}
 
 void clearFlag(FileChannel& channel, std::uint8_t f) {
   channel.flags &= static_cast<std::uint8_t>(~f);
@@ -69,16 +71,17 @@ void ChannelTable::openChannel(std::string_view name, int number, Mode mode) {
   host::FileIdentity identity;
   bool hasIdentity = false;
   checkIdentityNotOpen(handle, mode, identity, hasIdentity);
-  const host::Access access = mode == Mode::input ? host::Access::readOnly : host::Access::writeOnly;
+  const host::Access access =
+      mode == Mode::input ? host::Access::readOnly : host::Access::writeOnly;
   if (const host::Status status = host_.lock(handle, access); !status.ok()) {
-    raiseRunError(openFailureError(
-        mode == Mode::input ? OpenStep::inputOpen : OpenStep::outputOpen, status));
+    raiseRunError(
+        openFailureError(mode == Mode::input ? OpenStep::inputOpen : OpenStep::outputOpen, status));
   }
 
   host::DeviceInfo info;
   if (const host::Status status = host_.deviceInfo(handle, info); !status.ok()) {
     raiseRunError(status.fault != host::Fault::none ? criticalFaultError(status, true)
-                                                     : err::deviceIoError);
+                                                    : err::deviceIoError);
   }
   std::unique_ptr<FileChannel> channel(new (std::nothrow) FileChannel);
   const std::uint16_t bufferSize = info.characterDevice ? 1 : kDiskBufferSize;

@@ -8,8 +8,8 @@ using host::DosError;
 using host::Status;
 
 int MemoryHost::count(Call call) const {
-  return static_cast<int>(
-      std::count_if(calls.begin(), calls.end(), [&](const CallRecord& r) { return r.call == call; }));
+  return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                        [&](const CallRecord& r) { return r.call == call; }));
 }
 
 Status MemoryHost::record(CallRecord rec) {
