@@ -21,6 +21,8 @@ class FieldReader {
   void endFieldInput() { current_ = nullptr; }
 
  private:
+  FileChannel& currentChannel();
+
   ChannelTable& channels_;
   FileChannel* current_ = nullptr;
 };

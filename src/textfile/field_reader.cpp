@@ -1,0 +1,187 @@
+#include "textfile/field_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <string_view>
+
+#include "errors/error_codes.h"
+#include "textfile/number_syntax.h"
+
+namespace zk::textfile {
+namespace {
+
+enum class FieldKind { string, integer };
+
+constexpr std::size_t kWorkAreaSize = 255;
+// A raw text this long is refused while it is gathered, so no field ever holds more.
+constexpr std::size_t kRawTextLimit = 32767;
+
+// The raw text of one field: bytes go into a 255-byte work area, whose content moves into the
+// string each time the area is full; the pieces are joined when the field ends.
+class RawText {
+ public:
+  void store(int byte) {
+    if (fill_ == area_.size()) spill();
+    area_[fill_++] = static_cast<char>(byte);
+    if (gathered_.size() + fill_ >= kRawTextLimit) raiseRunError(err::illegalFunctionCall);
+  }
+
+  std::string_view joined() {
+    if (gathered_.empty()) return {area_.data(), fill_};
+    spill();
+    return gathered_;
+  }
+
+  std::string take() {
+    if (gathered_.empty()) return withStringSpace([&] { return std::string(area_.data(), fill_); });
+    spill();
+    return std::move(gathered_);
+  }
+
+ private:
+  template <typename F>
+  static auto withStringSpace(F&& f) -> decltype(f()) {
+    try {
+      return f();
+    } catch (const std::bad_alloc&) {
+      raiseRunError(err::outOfStringSpace);
+    }
+  }
+
+  void spill() {
+    withStringSpace([&] {
+      // Grown by hand so that the string never takes more room than the longest raw text.
+      if (gathered_.capacity() - gathered_.size() < fill_) {
+        gathered_.reserve(
+            std::min(kRawTextLimit, std::max(gathered_.size() + fill_, 2 * gathered_.capacity())));
+      }
+      gathered_.append(area_.data(), fill_);
+    });
+    fill_ = 0;
+  }
+
+  std::array<char, kWorkAreaSize> area_;
+  std::size_t fill_ = 0;
+  std::string gathered_;
+};
+
+// Reads one field's bytes from the channel into the raw text. The channel is left just after the
+// delimiter that the field consumed, or on the byte that was stepped back over.
+class FieldScan {
+ public:
+  FieldScan(ChannelTable& channels, FileChannel& channel, RawText& raw)
+      : channels_(channels), channel_(channel), raw_(raw) {}
+
+  void run(FieldKind kind) {
+    int byte = read();
+    while (byte == ' ') byte = read();
+    if (byte == kEndOfData) raiseRunError(err::inputPastEndOfFile);
+    if (kind == FieldKind::string && byte == '"') {
+      scanQuoted();
+    } else {
+      scanUnquoted(kind, byte);
+    }
+  }
+
+ private:
+  int read() { return channels_.readByte(channel_); }
+
+  // The opening quote is kept so the value knows the field was quoted.
+  void scanQuoted() {
+    raw_.store('"');
+    for (int byte = read(); byte != kEndOfData && byte != '"'; byte = read()) {
+      if (byte != 0) raw_.store(byte);
+    }
+    skipToDelimiter();
+  }
+
+  void scanUnquoted(FieldKind kind, int byte) {
+    // A LF never ends a field, and a CR right after it is not a line end either.
+    bool afterLineFeed = false;
+    for (;; byte = read()) {
+      if (byte == kEndOfData) return skipToDelimiter();
+      if (byte == ',') return;
+      if (byte == ' ' && kind == FieldKind::integer) return skipToDelimiter();
+      if (byte == '\r' && !afterLineFeed) return finishLine();
+      const bool lineFeed = byte == '\n';
+      if (lineFeed) {
+        if (kind == FieldKind::integer) raw_.store(byte);
+      } else if (byte != 0 && byte != '\r') {
+        raw_.store(byte);
+      }
+      afterLineFeed = lineFeed;
+    }
+  }
+
+  // After a closing quote, a space or the end: spaces, then at most one comma or line end.
+  void skipToDelimiter() {
+    int byte = read();
+    while (byte == ' ') byte = read();
+    if (byte == kEndOfData || byte == ',') return;
+    if (byte == '\r') return finishLine();
+    ChannelTable::unreadByte(channel_);
+  }
+
+  // A CR has been consumed; in a file a LF right after it belongs to the same line end. A named
+  // device is not read beyond the CR, which would wait for the next line.
+  void finishLine() {
+    if (channel_.device != 0) return;
+    const int byte = read();
+    if (byte != kEndOfData && byte != '\n') ChannelTable::unreadByte(channel_);
+  }
+
+  ChannelTable& channels_;
+  FileChannel& channel_;
+  RawText& raw_;
+};
+
+bool isLeadingBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+
+// The string value in place: after leading blanks, a quoted text up to its closing quote or the
+// end, else everything without its trailing spaces.
+void toStringValue(std::string& text) {
+  const std::size_t start =
+      std::find_if_not(text.begin(), text.end(), isLeadingBlank) - text.begin();
+  if (start < text.size() && text[start] == '"') {
+    const std::size_t close = text.find('"', start + 1);
+    if (close != std::string::npos) text.erase(close);
+    text.erase(0, start + 1);
+    return;
+  }
+  const std::size_t last = text.find_last_not_of(' ');
+  text.erase(last == std::string::npos || last < start ? start : last + 1);
+  text.erase(0, start);
+}
+
+}  // namespace
+
+void FieldReader::beginFieldInput(int number) {
+  FileChannel& channel = channels_.findChannel(number);
+  if (channel.mode == Mode::output) raiseRunError(err::inputPastEndOfFile);
+  current_ = &channel;
+}
+
+FileChannel& FieldReader::currentChannel() {
+  // A read outside a field statement has no channel to name.
+  if (current_ == nullptr) raiseRunError(err::badFileNameOrNumber);
+  return *current_;
+}
+
+void FieldReader::readStringField(std::string& value) {
+  RawText raw;
+  FieldScan(channels_, currentChannel(), raw).run(FieldKind::string);
+  std::string text = raw.take();
+  toStringValue(text);
+  value = std::move(text);
+}
+
+void FieldReader::readIntegerField(std::int16_t& value) {
+  RawText raw;
+  FieldScan(channels_, currentChannel(), raw).run(FieldKind::integer);
+  value = integerFieldValue(raw.joined());
+}
+
+}  // namespace zk::textfile
