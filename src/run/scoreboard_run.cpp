@@ -49,6 +49,7 @@ class ScoreboardRun {
   textfile::LineWriter writer_;
   ScoreboardConfig config_;
   WinnersRecord record_;
+  EntryColours colours_;
   std::int64_t rank_ = 0;  // keeps counting past 32767: a wrapped, negative rank would be wrong
 };
 
@@ -76,6 +77,8 @@ void ScoreboardRun::run() {
   channels_.openChannel(config_.ansiBulletinPath, kAnsiChannel, Mode::output);
   at(kScoreboardLine);
   writeHeadings(writer_, edition_);
+  at(kScoreboardLine);
+  colours_ = makeEntryColours();
   for (;;) {
     at(kScoreboardLine);
     if (channels_.isAtEnd(kWinnersChannel) == -1) break;
@@ -87,7 +90,7 @@ void ScoreboardRun::run() {
     at(kScoreboardLine);
     readString(kWinnersChannel, record_.name);
     at(kScoreboardLine);
-    writeEntry(writer_, rank_, record_.score, record_.name);
+    writeEntry(writer_, colours_, rank_, record_.score, record_.name);
   }
   at(kScoreboardLine);
   channels_.closeAllChannels();

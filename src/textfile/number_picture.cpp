@@ -1,0 +1,31 @@
+#include "textfile/number_picture.h"
+
+#include <algorithm>
+
+namespace zk::textfile {
+
+std::string_view formatNumberField(std::int64_t value, std::size_t positions, FieldBuffer& out) {
+  positions = std::clamp<std::size_t>(positions, 1, kMaxFieldPositions);
+  const bool negative = value < 0;
+  // The magnitude in unsigned arithmetic, so that the most negative value has one too.
+  std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                     : static_cast<std::uint64_t>(value);
+
+  // The digits are produced from the right, at the end of the buffer.
+  std::size_t first = out.size();
+  do {
+    out[--first] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) out[--first] = '-';
+
+  const std::size_t needed = out.size() - first;
+  if (needed > positions) {
+    out[--first] = '%';
+  } else {
+    while (out.size() - first < positions) out[--first] = ' ';
+  }
+  return {out.data() + first, out.size() - first};
+}
+
+}  // namespace zk::textfile
