@@ -62,13 +62,15 @@ void TempDir::write(const std::string& name, const std::string& bytes) const {
   std::ofstream(*this / name, std::ios::binary) << bytes;
 }
 
-std::string TempDir::read(const std::string& name) const {
-  std::ifstream in(*this / name, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + name);
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+std::string TempDir::read(const std::string& name) const { return readFile(*this / name); }
 
 bool TempDir::exists(const std::string& name) const {
   return std::filesystem::exists(*this / name);

@@ -15,6 +15,9 @@ struct ChildResult {
 // Runs the program in dir with standard input from /dev/null and standard error dropped.
 ChildResult runChild(const std::string& program, const std::string& dir);
 
+// The whole content of a file.
+std::string readFile(const std::string& path);
+
 // A fresh directory under the system's temporary directory, removed with everything in it when
 // the object goes.
 class TempDir {
