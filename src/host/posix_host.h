@@ -1,0 +1,40 @@
+// The real machine: a thin layer over POSIX files and the terminal, reporting in DOS terms.
+#pragma once
+
+#include "host/dos_path.h"
+#include "host/host.h"
+
+namespace zk::host {
+
+// A closed pipe must never kill the run before its channels are closed: SIGPIPE is ignored for
+// the whole process, and a write to such a pipe fails with EPIPE instead.
+void ignoreSigpipe();
+
+class PosixHost final : public Host {
+ public:
+  // Calls ignoreSigpipe(). devices: where the DOS devices and the display's terminal are found.
+  explicit PosixHost(DevicePaths devices = {});
+
+  Status open(std::string_view dosPath, Access access, Handle& handle) override;
+  Status create(std::string_view dosPath, Handle& handle) override;
+  Status lock(Handle handle, Access access) override;
+  Status read(Handle handle, std::span<std::uint8_t> buffer, std::size_t& count) override;
+  Status write(Handle handle, std::span<const std::uint8_t> bytes, std::size_t& count) override;
+  Status close(Handle handle) override;
+  Status deviceInfo(Handle handle, DeviceInfo& info) override;
+  Status setRawMode(Handle handle) override;
+  bool fileIdentity(Handle handle, FileIdentity& identity) override;
+
+  char currentDrive() override;
+  bool currentDirectory(char drive, std::string& directory) override;
+
+  void prepareConsole() override;
+  void writeReport(std::string_view bytes) override;
+
+ private:
+  Status openDevice(const HostPath& target, Access access, Handle& handle);
+
+  DevicePaths devices_;
+};
+
+}  // namespace zk::host
