@@ -98,8 +98,19 @@ class Host {
   // Display: bright white on black, screen erased, cursor top-left; nothing without a display.
   virtual void prepareConsole() = 0;
 
-  // Console: the error report goes to standard output as one write; failures are ignored.
-  virtual void writeReport(std::string_view bytes) = 0;
+  // Console. At start-up: standard handles that are closed are opened on the null device (so no
+  // file can take their numbers), and the break key is ignored for the rest of the run.
+  virtual void startUp() = 0;
+  // Whether standard input (0) or standard output (1) is the console.
+  virtual bool isConsole(int standardHandle) = 0;
+  // Text for the console (the report, the key prompt) goes to standard output in one write;
+  // failures are ignored.
+  virtual void writeConsole(std::string_view bytes) = 0;
+  // The key prompt: a short pause, typed-ahead keys discarded, then one key read without echo
+  // and without the break key's effect. Settings changed to read it are put back at once.
+  virtual void pauseBeforePrompt() = 0;
+  virtual void discardTypedKeys() = 0;
+  virtual void waitForKey() = 0;
 };
 
 }  // namespace zk::host

@@ -252,7 +252,7 @@ void PosixHost::prepareConsole() {
   ::close(fd);
 }
 
-void PosixHost::writeReport(std::string_view bytes) {
+void PosixHost::writeConsole(std::string_view bytes) {
   writeAll(STDOUT_FILENO, bytes);
 }
 

@@ -29,7 +29,13 @@ class PosixHost final : public Host {
   bool currentDirectory(char drive, std::string& directory) override;
 
   void prepareConsole() override;
-  void writeReport(std::string_view bytes) override;
+
+  void startUp() override;
+  bool isConsole(int standardHandle) override;
+  void writeConsole(std::string_view bytes) override;
+  void pauseBeforePrompt() override;
+  void discardTypedKeys() override;
+  void waitForKey() override;
 
  private:
   Status openDevice(const HostPath& target, Access access, Handle& handle);

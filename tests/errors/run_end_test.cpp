@@ -84,5 +84,56 @@ TEST_F(RunEndTest, AFailureWhileClosingGivesASecondReportWithTheSamePlace) {
   EXPECT_EQ(host.count(Call::close), 3 + 3) << "three creates' handles, then each channel once";
 }
 
+// The prompt comes only after a failure with a place, and only when both standard input and
+// standard output are the console; it follows every report.
+TEST(KeyPrompt, ShowsOnlyUnderItsConditions) {
+  const struct {
+    ErrorCode failure;  // 0: a normal end
+    bool stdinConsole;
+    bool stdoutConsole;
+    bool prompt;
+  } cases[] = {
+      {err::fileNotFound, true, true, true},
+      {err::stringSpaceCorrupt, true, true, true},
+      {err::fileNotFound, false, true, false},
+      {err::fileNotFound, true, false, false},
+      {0, true, true, false},
+      {err::requiresDos210, true, true, false},
+      {err::farHeapCorrupt, true, true, false},
+  };
+  const std::string prompt = "\r\nHit any key to return to system<pause><discard><key>\r\n";
+  for (const auto& c : cases) {
+    MemoryHost host;
+    host.stdinConsole = c.stdinConsole;
+    host.stdoutConsole = c.stdoutConsole;
+    textfile::ChannelTable channels(host);
+    const int status = runToEnd(host, channels, "ZK1SCORE", [&](Place&) {
+      if (c.failure != 0) raiseRunError(c.failure);
+    });
+    EXPECT_EQ(status, c.failure == 0 ? 0 : 1);
+    EXPECT_EQ(host.startUps, 1);
+    const bool prompted = host.report.size() >= prompt.size() &&
+                          host.report.substr(host.report.size() - prompt.size()) == prompt;
+    EXPECT_EQ(prompted, c.prompt) << c.failure << " " << c.stdinConsole << c.stdoutConsole;
+    if (c.prompt) {
+      EXPECT_EQ(host.report.find("Hit any key"), host.report.rfind("Hit any key")) << "once";
+    }
+  }
+}
+
+TEST_F(RunEndTest, ThePromptComesOnceAfterBothReports) {
+  host.stdinConsole = host.stdoutConsole = true;
+  host.writeLimit = [](const test::CallRecord&) { return std::size_t{0}; };
+  run([&](Place&) {
+    channels.openChannel("C:\\A.TXT", 2, textfile::Mode::output);
+    writeTo(2, "a");
+    raiseRunError(err::overflow);
+  });
+  const std::regex order(
+      "\r\nOverflow in [^\r]*\r\n\r\nDisk full in [^\r]*\r\n"
+      "\r\nHit any key to return to system<pause><discard><key>\r\n");
+  EXPECT_TRUE(std::regex_match(host.report, order)) << host.report;
+}
+
 }  // namespace
 }  // namespace zk::errors

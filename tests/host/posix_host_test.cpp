@@ -449,7 +449,7 @@ TEST_F(PosixHostTest, AWriteToAPipeWithoutReaderIsRefusedAndDoesNotKill) {
     dup2(fds[1], STDOUT_FILENO);
     std::size_t count = 99;
     const Status status = child.write(fds[1], bytesOf("lost"), count);
-    child.writeReport("also lost");
+    child.writeConsole("also lost");
     return describe(status) + "/" + std::to_string(count);
   });
   ASSERT_TRUE(run.exited) << "killed by the write";
@@ -578,8 +578,8 @@ TEST_F(PosixHostTest, TheReportReachesStandardOutputWhole) {
   const ChildRun run = inChild(
       [&] {
         PosixHost child(testDevices());
-        child.writeReport(report);
-        child.writeReport("");
+        child.writeConsole(report);
+        child.writeConsole("");
         return std::string();
       },
       out[1], out[0]);

@@ -98,5 +98,54 @@ TEST(RunFailure, EachEditionReadsItsOwnConfigurationAndNamesItself) {
   EXPECT_TRUE(isReport(result.output, "File not found", 0, "ZK2SCORE"));
 }
 
+// The address's second number belongs to the call that failed: the same for the same call in
+// every run, different for different calls.
+TEST(RunFailure, TheAddressNamesTheFailingCall) {
+  const auto offsetOf = [](const std::string& configText) {
+    TempDir dir;
+    dir.makeDir("GAME");
+    if (!configText.empty()) dir.write("ZK1SCORE.DAT", configText);
+    const std::string output = runChild(ZK1SCORE_PATH, dir.path()).output;
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(output, m, std::regex(":([0-9A-F]{4})\r\n$"))) << output;
+    return m.size() > 1 ? m[1].str() : std::string();
+  };
+  const std::string noConfig = offsetOf("");
+  const std::string fewFields = offsetOf("BBS\r\nGAME\r\n");
+  const std::string noList = offsetOf(kGood);
+  EXPECT_EQ(offsetOf(""), noConfig);
+  EXPECT_EQ(offsetOf(kGood), noList);
+  EXPECT_NE(noConfig, fewFields);
+  EXPECT_NE(noConfig, noList);
+  EXPECT_NE(fewFields, noList);
+}
+
+// A failure while an entry is read comes before any of that entry is written: both bulletins
+// hold their headings and every complete entry, in both editions.
+TEST(RunFailure, ABadEntryLeavesEveryEntryBeforeIt) {
+  const struct {
+    const char* program;
+    const char* configName;
+    const char* module;
+  } editions[] = {{ZK1SCORE_PATH, "ZK1SCORE.DAT", "ZK1SCORE"},
+                  {ZK2SCORE_PATH, "ZK2SCORE.DAT", "ZK2SCORE"}};
+  for (const auto& e : editions) {
+    TempDir dir;
+    dir.makeDir("GAME");
+    dir.write(e.configName, kGood);
+    dir.write("GAME/WINNERS.ZKL", "10,ANN\r\n20,BEN\r\n40000,TOO MUCH\r\n30,CID\r\n");
+    const ChildResult result = runChild(e.program, dir.path());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(isReport(result.output, "Overflow", 40, e.module));
+    const std::string plain = dir.read("PLAIN.TXT");
+    const std::string ansi = dir.read("ANSI.ANS");
+    EXPECT_NE(plain.find("Rank  Score  Name\r\n"), std::string::npos);
+    const std::string lastPlain = "   2     20  BEN\r\n";
+    EXPECT_EQ(plain.substr(plain.size() - lastPlain.size()), lastPlain);
+    const std::string lastAnsi = "\x1b[1;32m   2  \x1b[1;34m   20  \x1b[1;37mBEN\r\n";
+    EXPECT_EQ(ansi.substr(ansi.size() - lastAnsi.size()), lastAnsi);
+  }
+}
+
 }  // namespace
 }  // namespace zk::test

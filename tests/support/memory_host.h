@@ -29,8 +29,12 @@ class MemoryHost : public host::Host {
 
   std::map<std::string, File> files;
   std::vector<CallRecord> calls;
-  std::string report;       // what writeReport received
+  // What writeConsole received, with the key prompt's steps shown as <pause>, <discard>, <key>.
+  std::string report;
   int consolePrepared = 0;  // how many times prepareConsole ran
+  int startUps = 0;
+  bool stdinConsole = false;
+  bool stdoutConsole = false;
   char drive = 'C';
   std::string directory;  // current directory of drive C, without "\" at either end
   // Consulted before every call; a failing status is returned instead of doing the call.
@@ -57,7 +61,14 @@ class MemoryHost : public host::Host {
   char currentDrive() override { return drive; }
   bool currentDirectory(char d, std::string& dir) override;
   void prepareConsole() override { ++consolePrepared; }
-  void writeReport(std::string_view bytes) override { report.append(bytes); }
+  void startUp() override { ++startUps; }
+  bool isConsole(int standardHandle) override {
+    return standardHandle == 0 ? stdinConsole : stdoutConsole;
+  }
+  void writeConsole(std::string_view bytes) override { report.append(bytes); }
+  void pauseBeforePrompt() override { report.append("<pause>"); }
+  void discardTypedKeys() override { report.append("<discard>"); }
+  void waitForKey() override { report.append("<key>"); }
 
  private:
   struct OpenFile {

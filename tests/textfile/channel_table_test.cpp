@@ -8,6 +8,7 @@
 #include "errors/error_codes.h"
 #include "support/memory_host.h"
 #include "support/run_error_matchers.h"
+#include "textfile/host_failures.h"
 
 namespace zk::textfile {
 namespace {
@@ -330,6 +331,44 @@ TEST_F(ChannelTableTest, AReadFailureNamesItsCause) {
     return r.call == Call::read ? Status{DosError::other} : host::kOk;
   };
   EXPECT_EQ(raisedCode([&] { table.isAtEnd(1); }), err::pathFileAccessError);
+}
+
+}  // namespace
+}  // namespace zk::textfile
+
+namespace zk::textfile {
+namespace {
+
+// A fault that the machine signals takes its number from the kind of fault and whether it hit a
+// disk or a character device; a sharing conflict is 70 whatever the fault.
+TEST(CriticalFault, TakesItsNumberFromTheFaultAndTheDevice) {
+  const struct {
+    Fault fault;
+    ErrorCode disk;
+    ErrorCode device;
+  } cases[] = {
+      {Fault::writeProtected, 70, 70}, {Fault::unknownUnit, 68, 68}, {Fault::notReady, 71, 24},
+      {Fault::unknownMedia, 72, 57},   {Fault::outOfPaper, 27, 27},  {Fault::writeFault, 25, 25},
+      {Fault::other, 57, 57},
+  };
+  for (const auto& c : cases) {
+    const Status plain{DosError::none, ExtendedError::none, c.fault};
+    EXPECT_EQ(criticalFaultError(plain, true), c.disk);
+    EXPECT_EQ(criticalFaultError(plain, false), c.device);
+    const Status shared{DosError::none, ExtendedError::sharingViolation, c.fault};
+    EXPECT_EQ(criticalFaultError(shared, false), 70);
+  }
+}
+
+TEST_F(ChannelTableTest, AFaultWhileWritingACharacterDeviceIsADeviceFault) {
+  host.files["C:\\LPT1"] = {"", true, false};
+  table.openChannel("C:\\LPT1", 2, Mode::output);
+  host.inject = [](const test::CallRecord& r) {
+    return r.call == Call::write ? Status{DosError::none, ExtendedError::none, Fault::notReady}
+                                 : host::kOk;
+  };
+  write(2, "a");
+  EXPECT_EQ(raisedCode([&] { table.flushOutput(table.findChannel(2)); }), err::deviceTimeout);
 }
 
 }  // namespace
