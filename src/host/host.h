@@ -71,6 +71,32 @@ struct FileIdentity {
   friend constexpr bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// The devices that a channel name can open directly, besides files.
+enum class Device : std::uint8_t {
+  keyboard,
+  screen,
+  console,
+  serial1,
+  serial2,
+  printer1,
+  printer2,
+  printer3,
+};
+
+// The speeds a serial port can be set to.
+inline constexpr std::uint32_t kSerialSpeeds[] = {50,   75,    110,   134,   150,   200,
+                                                  300,  600,   1200,  1800,  2400,  4800,
+                                                  9600, 19200, 38400, 57600, 115200};
+
+// A serial port's line settings; a 0 keeps the port's own setting.
+struct SerialSettings {
+  std::uint32_t speed = 0;  // bits per second
+  char parity = 0;          // 'N', 'E' or 'O'
+  std::uint8_t dataBits = 0;
+  std::uint8_t stopBits = 0;
+  friend constexpr bool operator==(const SerialSettings&, const SerialSettings&) = default;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -89,6 +115,12 @@ class Host {
   virtual Status setRawMode(Handle handle) = 0;
   // False when the handle denotes no file with an identity (a device, a pipe).
   virtual bool fileIdentity(Handle handle, FileIdentity& identity) = 0;
+
+  // A named device; read, write and close then work on its handle as on a file's. A device that
+  // the machine does not have is Fault::unknownUnit. The keyboard is not touched before its first
+  // read, the screen shows its line end CR as a new line, the console is standard output.
+  virtual Status openDevice(Device device, Access access, const SerialSettings& serial,
+                            Handle& handle) = 0;
 
   // Drives: the current drive letter (upper case), and the current directory of a drive without
   // its leading and trailing "\" (empty for the root); false when the drive has none.

@@ -88,7 +88,7 @@ Status PosixHost::open(std::string_view dosPath, Access access, Handle& handle) 
   handle = -1;
   const HostPath target = mapDosPath(dosPath);
   if (target.error != DosError::none) return Status{target.error};
-  if (target.device != DosDevice::none) return openDevice(target, access, handle);
+  if (target.device != DosDevice::none) return openDeviceFile(target, access, handle);
   const int fd = openRetrying(target.path.c_str(), accessFlags(access) | kOpenFlags);
   if (fd < 0) return fileOpenStatus(errno, target.path, false);
   // A directory opens for reading on the host but never was a file to DOS.
@@ -108,7 +108,7 @@ Status PosixHost::create(std::string_view dosPath, Handle& handle) {
   const HostPath target = mapDosPath(dosPath);
   if (target.error != DosError::none) return Status{target.error};
   // A device is there or not; it is never made.
-  if (target.device != DosDevice::none) return openDevice(target, Access::writeOnly, handle);
+  if (target.device != DosDevice::none) return openDeviceFile(target, Access::writeOnly, handle);
   // The file does not exist yet, so nothing is truncated; the mode is 0666 less the umask.
   const int fd = openRetrying(target.path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666);
   if (fd < 0) return fileOpenStatus(errno, target.path, true);
@@ -116,14 +116,19 @@ Status PosixHost::create(std::string_view dosPath, Handle& handle) {
   return kOk;
 }
 
-Status PosixHost::openDevice(const HostPath& target, Access access, Handle& handle) {
+Status PosixHost::openDeviceFile(const HostPath& target, Access access, Handle& handle) {
   // A device name is found in every directory that exists, and in no other.
   if (!isDirectory(target.path)) return Status{DosError::pathNotFound};
-  const bool serial = isSerialPort(target.device);
+  return openFirstDevice(devicePaths(target.device, devices_), access, isSerialPort(target.device),
+                         handle);
+}
+
+Status PosixHost::openFirstDevice(std::span<const std::string> candidates, Access access,
+                                  bool serial, Handle& handle) {
   // A serial port is opened without waiting for a carrier, then used blocking like any file.
   const int flags = accessFlags(access) | kOpenFlags | (serial ? O_NONBLOCK : 0);
   int missing = ENOENT;
-  for (const std::string& path : devicePaths(target.device, devices_)) {
+  for (const std::string& path : candidates) {
     const int fd = openRetrying(path.c_str(), flags);
     if (fd >= 0) {
       if (serial) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -156,6 +161,7 @@ Status PosixHost::lock(Handle handle, Access access) {
 
 Status PosixHost::read(Handle handle, std::span<std::uint8_t> buffer, std::size_t& count) {
   count = 0;
+  if (isKeyboard(handle)) return readKeyboard(handle, buffer, count);
   ssize_t n;
   do {
     n = ::read(handle, buffer.data(), buffer.size());
@@ -171,6 +177,13 @@ Status PosixHost::read(Handle handle, std::span<std::uint8_t> buffer, std::size_
 Status PosixHost::write(Handle handle, std::span<const std::uint8_t> bytes, std::size_t& count) {
   count = 0;
   if (bytes.empty()) return cutAtPosition(handle);
+  if (screens_.contains(handle)) return writeScreen(handle, bytes, count);
+  return writeDescriptor(handle, bytes, count);
+}
+
+Status PosixHost::writeDescriptor(Handle handle, std::span<const std::uint8_t> bytes,
+                                  std::size_t& count) {
+  count = 0;
   while (count < bytes.size()) {
     const ssize_t n = ::write(handle, bytes.data() + count, bytes.size() - count);
     if (n < 0) {
@@ -188,6 +201,12 @@ Status PosixHost::write(Handle handle, std::span<const std::uint8_t> bytes, std:
 }
 
 Status PosixHost::close(Handle handle) {
+  if (const auto keyboard = keyboards_.find(handle); keyboard != keyboards_.end()) {
+    handle = keyboard->second;
+    keyboards_.erase(keyboard);
+    if (handle < 0) return kOk;  // never read, never opened
+  }
+  screens_.erase(handle);
   const bool characterDevice = isCharacterDevice(handle);
   // The handle is gone after an interrupted close on this host: that is a completed close.
   if (::close(handle) != 0 && errno != EINTR) return handleStatus(errno, characterDevice);

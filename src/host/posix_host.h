@@ -1,6 +1,10 @@
 // The real machine: a thin layer over POSIX files and the terminal, reporting in DOS terms.
 #pragma once
 
+#include <map>
+#include <set>
+#include <span>
+
 #include "host/dos_path.h"
 #include "host/host.h"
 
@@ -9,6 +13,9 @@ namespace zk::host {
 // A closed pipe must never kill the run before its channels are closed: SIGPIPE is ignored for
 // the whole process, and a write to such a pipe fails with EPIPE instead.
 void ignoreSigpipe();
+
+// Far above any descriptor the system gives out.
+inline constexpr Handle kFirstKeyboardHandle = 1 << 28;
 
 class PosixHost final : public Host {
  public:
@@ -37,8 +44,24 @@ class PosixHost final : public Host {
   void discardTypedKeys() override;
   void waitForKey() override;
 
+  Status openDevice(Device device, Access access, const SerialSettings& serial,
+                    Handle& handle) override;
+
  private:
-  Status openDevice(const HostPath& target, Access access, Handle& handle);
+  static Status writeDescriptor(Handle handle, std::span<const std::uint8_t> bytes,
+                                std::size_t& count);
+  Status openDeviceFile(const HostPath& target, Access access, Handle& handle);
+  Status openFirstDevice(std::span<const std::string> candidates, Access access, bool serial,
+                         Handle& handle);
+  // Named devices whose handles need more than their file descriptor.
+  bool isKeyboard(Handle handle) const { return keyboards_.contains(handle); }
+  Status readKeyboard(Handle handle, std::span<std::uint8_t> buffer, std::size_t& count);
+  Status writeScreen(Handle handle, std::span<const std::uint8_t> bytes, std::size_t& count);
+
+  // The keyboard is opened at its first read: its handle stands for a descriptor not yet open.
+  std::map<Handle, int> keyboards_;
+  Handle nextKeyboard_ = kFirstKeyboardHandle;
+  std::set<Handle> screens_;
 
   DevicePaths devices_;
 };

@@ -3,8 +3,10 @@
 #include <new>
 
 #include "errors/error_codes.h"
+#include "textfile/device_options.h"
 #include "textfile/host_failures.h"
 #include "textfile/name_resolution.h"
+#include "textfile/named_device.h"
 
 namespace zk::textfile {
 namespace {
@@ -34,6 +36,15 @@ class HandleGuard {
   bool armed_ = true;
 };
 
+// A channel's record and buffer; 7 when the memory cannot be had.
+std::unique_ptr<FileChannel> newChannel(std::uint16_t bufferSize) {
+  std::unique_ptr<FileChannel> channel(new (std::nothrow) FileChannel);
+  if (channel) channel->buffer.reset(new (std::nothrow) std::uint8_t[bufferSize]);
+  if (!channel || !channel->buffer) raiseRunError(err::outOfMemory);
+  channel->bufferSize = bufferSize;
+  return channel;
+}
+
 }  // namespace
 
 ChannelTable::~ChannelTable() {
@@ -56,8 +67,10 @@ void ChannelTable::openChannel(std::string_view name, int number, Mode mode) {
   ResolvedName resolved = resolveChannelName(name, host_);
   if (!validNumber(number)) raiseRunError(err::badFileNameOrNumber);
   if (isOpen(number)) raiseRunError(err::fileAlreadyOpen);
-  // Named devices are not opened yet: every device is unavailable.
-  if (resolved.device != 0) raiseRunError(err::deviceUnavailable);
+  if (resolved.device != 0) {
+    openNamedDevice(name, number, mode, namedDevice(resolved.device));
+    return;
+  }
   if (mode == Mode::output) {
     for (const auto& other : channels_) {
       if (other && other->device == 0 && other->path == resolved.path) {
@@ -83,14 +96,11 @@ void ChannelTable::openChannel(std::string_view name, int number, Mode mode) {
     raiseRunError(status.fault != host::Fault::none ? criticalFaultError(status, true)
                                                     : err::deviceIoError);
   }
-  std::unique_ptr<FileChannel> channel(new (std::nothrow) FileChannel);
   const std::uint16_t bufferSize = info.characterDevice ? 1 : kDiskBufferSize;
-  if (channel) channel->buffer.reset(new (std::nothrow) std::uint8_t[bufferSize]);
-  if (!channel || !channel->buffer) raiseRunError(err::outOfMemory);
+  std::unique_ptr<FileChannel> channel = newChannel(bufferSize);
 
   channel->mode = mode;
   channel->handle = handle;
-  channel->bufferSize = bufferSize;
   channel->flags = flag::moreData;
   if (info.characterDevice) {
     channel->flags |= flag::charDevice;
@@ -103,6 +113,52 @@ void ChannelTable::openChannel(std::string_view name, int number, Mode mode) {
   channel->path = std::move(resolved.path);
   channel->identity = identity;
   channel->hasIdentity = hasIdentity;
+  guard.dismiss();
+  channels_[static_cast<std::size_t>(number)] = std::move(channel);
+}
+
+void ChannelTable::openNamedDevice(std::string_view name, int number, Mode mode,
+                                   const NamedDevice& device) {
+  if (!device.unit) raiseRunError(err::deviceUnavailable);
+  if (!(mode == Mode::input ? device.allowsInput : device.allowsOutput)) {
+    raiseRunError(err::badFileMode);
+  }
+  const std::string_view options = name.substr(kDeviceNameLength + 1);
+  host::SerialSettings serial;
+  std::uint8_t width = device.width;
+  switch (*device.unit) {
+    case host::Device::serial1:
+    case host::Device::serial2:
+      for (const auto& other : channels_) {
+        if (other && other->device == device.code) raiseRunError(err::fileAlreadyOpen);
+      }
+      serial = parseSerialOptions(options);
+      break;
+    case host::Device::printer1:
+    case host::Device::printer2:
+    case host::Device::printer3:
+      if (parsePrinterOptions(options)) width = kNoWidthLimit;
+      break;
+    default:
+      break;
+  }
+
+  host::Handle handle = -1;
+  const host::Access access =
+      mode == Mode::input ? host::Access::readOnly : host::Access::writeOnly;
+  if (const host::Status status = host_.openDevice(*device.unit, access, serial, handle);
+      !status.ok()) {
+    raiseRunError(status.fault != host::Fault::none && status.fault != host::Fault::unknownUnit
+                      ? criticalFaultError(status, false)
+                      : err::deviceUnavailable);
+  }
+  HandleGuard guard(host_, handle);
+  std::unique_ptr<FileChannel> channel = newChannel(kDiskBufferSize);
+  channel->mode = mode;
+  channel->handle = handle;
+  channel->device = device.code;
+  channel->width = width;
+  channel->flags = flag::moreData;
   guard.dismiss();
   channels_[static_cast<std::size_t>(number)] = std::move(channel);
 }
@@ -167,6 +223,7 @@ void ChannelTable::closeChannel(int number) {
 std::int16_t ChannelTable::isAtEnd(int number) {
   FileChannel& channel = findChannel(number);
   if (channel.mode == Mode::output) raiseRunError(err::badFileMode);
+  if (channel.device == kKeyboardCode) raiseRunError(err::illegalFunctionCall);
   if (readByte(channel) == kEndOfData) return -1;
   unreadByte(channel);
   return 0;
@@ -206,7 +263,7 @@ void ChannelTable::flushOutput(FileChannel& channel) {
 
 // A write that took fewer bytes than asked closes the channel at once; what the host took stays.
 void ChannelTable::shortWrite(FileChannel& channel) {
-  const ErrorCode code = channel.isCharDevice() ? err::deviceIoError : err::diskFull;
+  const ErrorCode code = channel.isDiskFile() ? err::diskFull : err::deviceIoError;
   host_.close(channel.handle);
   channel.handle = -1;
   const std::size_t number = [&] {

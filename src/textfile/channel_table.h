@@ -13,6 +13,8 @@
 
 namespace zk::textfile {
 
+struct NamedDevice;
+
 inline constexpr int kEndOfData = -1;
 inline constexpr int kMaxChannel = 255;
 
@@ -44,6 +46,7 @@ class ChannelTable {
   host::Host& host() { return host_; }
 
  private:
+  void openNamedDevice(std::string_view name, int number, Mode mode, const NamedDevice& device);
   host::Handle openFile(std::string_view path, Mode mode);
   void checkIdentityNotOpen(host::Handle handle, Mode mode, host::FileIdentity& identity,
                             bool& hasIdentity);

@@ -66,7 +66,7 @@ ErrorCode openFailureError(OpenStep step, const host::Status& status) {
 }
 
 ErrorCode transferFailureError(const FileChannel& channel, const host::Status& status) {
-  const bool disk = !channel.isCharDevice();
+  const bool disk = channel.isDiskFile();
   if (status.fault != Fault::none) return criticalFaultError(status, disk);
   if (!disk) return err::deviceIoError;
   return isSharingConflict(status) ? err::permissionDenied : err::pathFileAccessError;

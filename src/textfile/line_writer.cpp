@@ -35,10 +35,7 @@ class LineWriter::StatementGuard {
 std::string_view lineEndBytes(std::int8_t device) {
   // A disk file or a character device opened through the file system.
   if (device == 0) return "\r\n";
-  for (const NamedDevice& named : kNamedDevices) {
-    if (named.code == device) return named.lineEnd;
-  }
-  return {};
+  return namedDevice(device).lineEnd;
 }
 
 FileChannel& LineWriter::currentChannel() {
@@ -83,9 +80,9 @@ void LineWriter::writeLineEnd(FileChannel& channel) {
 void LineWriter::endPrintStatement() {
   StatementGuard guard(*this);
   FileChannel& channel = currentChannel();
-  // A character device holds one byte: the statement's last byte goes out now, since closing
-  // does not flush it.
-  if (channel.isCharDevice()) channels_.flushOutput(channel);
+  // A character device holds one byte, and closing does not flush it; a named device gets each
+  // statement's bytes by the statement's end.
+  if (channel.isCharDevice() || channel.device != 0) channels_.flushOutput(channel);
   current_ = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -47,10 +48,19 @@ ChildResult runChild(const std::string& program, const std::string& dir) {
   return result;
 }
 
+// The name is a DOS name already (ZK and six upper-case letters or digits), so that a DOS path
+// written to it in a configuration reaches exactly this directory.
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zktest-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (;;) {
+    std::string name = "ZK";
+    for (int i = 0; i < 6; ++i) name += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    path_ = (base / name).string();
+    if (mkdir(path_.c_str(), 0700) == 0) return;
+    if (errno != EEXIST) throw std::runtime_error("cannot make " + path_);
+  }
 }
 
 TempDir::~TempDir() {

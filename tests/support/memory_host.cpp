@@ -96,6 +96,22 @@ bool MemoryHost::fileIdentity(host::Handle handle, host::FileIdentity& identity)
   return true;
 }
 
+std::string MemoryHost::devicePath(host::Device device) {
+  return "<device " + std::to_string(static_cast<int>(device)) + ">";
+}
+
+Status MemoryHost::openDevice(host::Device device, host::Access, const host::SerialSettings& serial,
+                              host::Handle& handle) {
+  const std::string path = devicePath(device);
+  if (Status s = record({Call::openDevice, path}); !s.ok()) return s;
+  if (!files.contains(path))
+    return Status{DosError::none, host::ExtendedError::none, host::Fault::unknownUnit};
+  lastSerialSettings = serial;
+  handle = next_++;
+  handles_[handle] = OpenFile{path};
+  return host::kOk;
+}
+
 bool MemoryHost::currentDirectory(char d, std::string& dir) {
   if (d != drive) return false;
   dir = directory;

@@ -11,7 +11,7 @@
 
 namespace zk::test {
 
-enum class Call { open, create, lock, read, write, close, deviceInfo, setRawMode };
+enum class Call { open, create, lock, read, write, close, deviceInfo, setRawMode, openDevice };
 
 struct CallRecord {
   Call call;
@@ -43,6 +43,10 @@ class MemoryHost : public host::Host {
   std::function<std::size_t(const CallRecord&)> writeLimit;
 
   std::string& contents(const std::string& path) { return files.at(path).bytes; }
+  // Where a named device's bytes live: a file of this name, which must exist for the device to
+  // be there.
+  static std::string devicePath(host::Device device);
+  host::SerialSettings lastSerialSettings;
   int openHandles() const { return static_cast<int>(handles_.size()); }
   // The number of calls of a kind.
   int count(Call call) const;
@@ -58,6 +62,8 @@ class MemoryHost : public host::Host {
   host::Status deviceInfo(host::Handle handle, host::DeviceInfo& info) override;
   host::Status setRawMode(host::Handle handle) override;
   bool fileIdentity(host::Handle handle, host::FileIdentity& identity) override;
+  host::Status openDevice(host::Device device, host::Access access,
+                          const host::SerialSettings& serial, host::Handle& handle) override;
   char currentDrive() override { return drive; }
   bool currentDirectory(char d, std::string& dir) override;
   void prepareConsole() override { ++consolePrepared; }
