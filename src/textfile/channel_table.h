@@ -41,6 +41,8 @@ class ChannelTable {
   // Only directly after readByte delivered a byte.
   static void unreadByte(FileChannel& channel) { --channel.position; }
   void writeByte(FileChannel& channel, std::uint8_t byte);
+  // The same as writeByte for each byte in turn, a buffer's worth at a time.
+  void writeBytes(FileChannel& channel, std::string_view bytes);
   void flushOutput(FileChannel& channel);
 
   host::Host& host() { return host_; }
@@ -80,6 +82,24 @@ inline void ChannelTable::writeByte(FileChannel& channel, std::uint8_t byte) {
   } else if (byte >= 32) {
     ++channel.column;  // wraps at 256
   }
+}
+
+inline void ChannelTable::writeBytes(FileChannel& channel, std::string_view bytes) {
+  // A text that crosses the end of the buffer, or a device that takes one byte at a time, goes
+  // the way of single bytes; everything else is copied in one loop that keeps the column.
+  if (channel.isCharDevice() || bytes.size() > std::size_t{channel.bufferSize} - channel.position) {
+    for (const char byte : bytes) writeByte(channel, static_cast<std::uint8_t>(byte));
+    return;
+  }
+  std::uint8_t* out = channel.buffer.get() + channel.position;
+  std::uint8_t column = channel.column;
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    *out++ = byte;
+    column = byte == '\r' ? 0 : static_cast<std::uint8_t>(column + (byte >= 32));
+  }
+  channel.position = static_cast<std::uint16_t>(channel.position + bytes.size());
+  channel.column = column;
 }
 
 }  // namespace zk::textfile

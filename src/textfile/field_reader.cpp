@@ -17,6 +17,16 @@ constexpr std::size_t kWorkAreaSize = 255;
 // A raw text this long is refused while it is gathered, so no field ever holds more.
 constexpr std::size_t kRawTextLimit = 32767;
 
+// Strings take their room from memory that may run out: that is 14, "Out of string space".
+template <typename F>
+auto withStringSpace(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    raiseRunError(err::outOfStringSpace);
+  }
+}
+
 // The raw text of one field: bytes go into a 255-byte work area, whose content moves into the
 // string each time the area is full; the pieces are joined when the field ends.
 class RawText {
@@ -33,22 +43,7 @@ class RawText {
     return gathered_;
   }
 
-  std::string take() {
-    if (gathered_.empty()) return withStringSpace([&] { return std::string(area_.data(), fill_); });
-    spill();
-    return std::move(gathered_);
-  }
-
  private:
-  template <typename F>
-  static auto withStringSpace(F&& f) -> decltype(f()) {
-    try {
-      return f();
-    } catch (const std::bad_alloc&) {
-      raiseRunError(err::outOfStringSpace);
-    }
-  }
-
   void spill() {
     withStringSpace([&] {
       // Grown by hand so that the string never takes more room than the longest raw text.
@@ -140,20 +135,18 @@ bool isLeadingBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
 
-// The string value in place: after leading blanks, a quoted text up to its closing quote or the
-// end, else everything without its trailing spaces.
-void toStringValue(std::string& text) {
+// The string value: after leading blanks, a quoted text up to its closing quote or the end, else
+// everything without its trailing spaces.
+std::string_view stringValue(std::string_view text) {
   const std::size_t start =
       std::find_if_not(text.begin(), text.end(), isLeadingBlank) - text.begin();
-  if (start < text.size() && text[start] == '"') {
-    const std::size_t close = text.find('"', start + 1);
-    if (close != std::string::npos) text.erase(close);
-    text.erase(0, start + 1);
-    return;
+  text.remove_prefix(start);
+  if (!text.empty() && text.front() == '"') {
+    text.remove_prefix(1);
+    return text.substr(0, text.find('"'));
   }
   const std::size_t last = text.find_last_not_of(' ');
-  text.erase(last == std::string::npos || last < start ? start : last + 1);
-  text.erase(0, start);
+  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 }  // namespace
@@ -173,9 +166,9 @@ FileChannel& FieldReader::currentChannel() {
 void FieldReader::readStringField(std::string& value) {
   RawText raw;
   FieldScan(channels_, currentChannel(), raw).run(FieldKind::string);
-  std::string text = raw.take();
-  toStringValue(text);
-  value = std::move(text);
+  const std::string_view text = stringValue(raw.joined());
+  // Into the variable's own room: no new string for every entry.
+  withStringSpace([&] { value.assign(text); });
 }
 
 void FieldReader::readIntegerField(std::int16_t& value) {

@@ -1,7 +1,5 @@
 #include "textfile/line_writer.h"
 
-#include <exception>
-
 #include "errors/error_codes.h"
 #include "textfile/named_device.h"
 #include "textfile/number_picture.h"
@@ -14,34 +12,20 @@ constexpr char kFieldMark = '#';
 
 }  // namespace
 
-// Lets go of the statement's channel when the operation it guards is left by a RunError, so no
-// further byte of an abandoned statement can reach the channel (which a short write may even
-// have released).
-class LineWriter::StatementGuard {
- public:
-  explicit StatementGuard(LineWriter& writer)
-      : writer_(writer), unwinding_(std::uncaught_exceptions()) {}
-  StatementGuard(const StatementGuard&) = delete;
-  StatementGuard& operator=(const StatementGuard&) = delete;
-  ~StatementGuard() {
-    if (std::uncaught_exceptions() > unwinding_) writer_.current_ = nullptr;
-  }
-
- private:
-  LineWriter& writer_;
-  int unwinding_;
-};
-
 std::string_view lineEndBytes(std::int8_t device) {
   // A disk file or a character device opened through the file system.
   if (device == 0) return "\r\n";
   return namedDevice(device).lineEnd;
 }
 
-FileChannel& LineWriter::currentChannel() {
+// The operation takes the statement's channel and gives it back when it completes, so that a
+// statement abandoned by a failure has no channel left: nothing more of it reaches the file.
+FileChannel& LineWriter::takeChannel() {
   // Every item belongs to a statement begun by selectOutputChannel.
   if (current_ == nullptr) raiseRunError(err::badFileNameOrNumber);
-  return *current_;
+  FileChannel& channel = *current_;
+  current_ = nullptr;
+  return channel;
 }
 
 void LineWriter::selectOutputChannel(int number) {
@@ -51,8 +35,7 @@ void LineWriter::selectOutputChannel(int number) {
 }
 
 void LineWriter::printString(std::string_view text, bool lineEnd) {
-  StatementGuard guard(*this);
-  FileChannel& channel = currentChannel();
+  FileChannel& channel = takeChannel();
   if (channel.width != kNoWidthLimit) {
     // Only named devices have a width; a text that does not fit the rest of the line starts a
     // new one, but is itself never broken.
@@ -64,72 +47,78 @@ void LineWriter::printString(std::string_view text, bool lineEnd) {
       writeLineEnd(channel);
     }
   }
-  for (const char byte : text) channels_.writeByte(channel, static_cast<std::uint8_t>(byte));
+  channels_.writeBytes(channel, text);
   if (lineEnd) {
     writeLineEnd(channel);
-    endPrintStatement();
+    finishStatement(channel);
+    return;
   }
+  current_ = &channel;
 }
 
 void LineWriter::writeLineEnd(FileChannel& channel) {
-  for (const char byte : lineEndBytes(channel.device)) {
-    channels_.writeByte(channel, static_cast<std::uint8_t>(byte));
-  }
+  channels_.writeBytes(channel, lineEndBytes(channel.device));
 }
 
 void LineWriter::endPrintStatement() {
-  StatementGuard guard(*this);
-  FileChannel& channel = currentChannel();
+  finishStatement(takeChannel());
+}
+
+void LineWriter::finishStatement(FileChannel& channel) {
   // A character device holds one byte, and closing does not flush it; a named device gets each
   // statement's bytes by the statement's end.
   if (channel.isCharDevice() || channel.device != 0) channels_.flushOutput(channel);
-  current_ = nullptr;
 }
 
 void LineWriter::setPicture(std::string_view picture) {
   picture_.assign(picture);
-  scanPosition_ = 0;
-  pendingField_ = 0;
+  first_ = stretchFrom(0);
+  second_ = stretchFrom(first_.fieldEnd);
+  scanning_ = false;
 }
 
-std::size_t LineWriter::scanToField(FileChannel& channel, std::size_t& from) {
-  while (from < picture_.size() && picture_[from] != kFieldMark) {
-    channels_.writeByte(channel, static_cast<std::uint8_t>(picture_[from]));
-    ++from;
+LineWriter::PictureStretch LineWriter::stretchFrom(std::size_t start) const {
+  PictureStretch stretch{start, start, start};
+  while (stretch.fieldStart < picture_.size() && picture_[stretch.fieldStart] != kFieldMark) {
+    ++stretch.fieldStart;
   }
-  const std::size_t start = from;
-  while (from < picture_.size() && picture_[from] == kFieldMark) ++from;
-  return from - start;
+  stretch.fieldEnd = stretch.fieldStart;
+  while (stretch.fieldEnd < picture_.size() && picture_[stretch.fieldEnd] == kFieldMark) {
+    ++stretch.fieldEnd;
+  }
+  return stretch;
+}
+
+void LineWriter::writePictureBytes(FileChannel& channel, std::size_t from, std::size_t to) {
+  channels_.writeBytes(channel, std::string_view(picture_).substr(from, to - from));
 }
 
 void LineWriter::printPictured(std::int64_t value) {
-  StatementGuard guard(*this);
-  FileChannel& channel = currentChannel();
+  FileChannel& channel = takeChannel();
 
   // The field this number fills: the one a previous number's scan stopped at, or the first of
   // the picture. It is taken now, so a refused or failed number leaves no scan behind.
-  std::size_t position = scanPosition_;
-  std::size_t positions = pendingField_;
-  pendingField_ = 0;
-  scanPosition_ = 0;
-  if (positions == 0) {
-    position = 0;
-    positions = scanToField(channel, position);
+  const bool fromStart = !scanning_;
+  const PictureStretch field = fromStart ? first_ : pending_;
+  scanning_ = false;
+  writePictureBytes(channel, field.start, field.fieldStart);
+  if (field.positions() == 0 || field.positions() > kMaxFieldPositions) {
+    raiseRunError(err::illegalFunctionCall);
   }
-  if (positions == 0 || positions > kMaxFieldPositions) raiseRunError(err::illegalFunctionCall);
 
   FieldBuffer buffer;
-  for (const char byte : formatNumberField(value, positions, buffer)) {
-    channels_.writeByte(channel, static_cast<std::uint8_t>(byte));
-  }
+  channels_.writeBytes(channel, formatNumberField(value, field.positions(), buffer));
 
   // The literal text after the field goes out with this number; a further field waits for the
   // next number, the end of the picture ends the scan.
-  const std::size_t next = scanToField(channel, position);
-  if (next != 0) {
-    pendingField_ = next;
-    scanPosition_ = position;
+  const PictureStretch next = fromStart ? second_ : stretchFrom(field.fieldEnd);
+  writePictureBytes(channel, next.start, next.fieldStart);
+  if (next.positions() != 0) {
+    pending_ = next;
+    pending_.start = next.fieldStart;  // its literal bytes are written
+    scanning_ = true;
   }
+  current_ = &channel;
 }
 
 std::string charString(int code) {

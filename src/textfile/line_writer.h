@@ -27,19 +27,28 @@ class LineWriter {
   void writeLineEnd(FileChannel& channel);
 
  private:
-  class StatementGuard;
-
-  FileChannel& currentChannel();
-  // Writes the literal bytes from `from` up to the next '#' or the end of the picture. Returns
-  // the number of '#' in the run found there (0 at the end of the picture) and moves `from`
-  // past that run.
-  std::size_t scanToField(FileChannel& channel, std::size_t& from);
+  FileChannel& takeChannel();
+  void finishStatement(FileChannel& channel);
+  // A stretch of the picture: literal bytes from `start` to `fieldStart`, then the run of '#' of
+  // the numeric field up to `fieldEnd` (empty at the end of the picture).
+  struct PictureStretch {
+    std::size_t start = 0;
+    std::size_t fieldStart = 0;
+    std::size_t fieldEnd = 0;
+    std::size_t positions() const { return fieldEnd - fieldStart; }
+  };
+  PictureStretch stretchFrom(std::size_t start) const;
+  void writePictureBytes(FileChannel& channel, std::size_t from, std::size_t to);
 
   ChannelTable& channels_;
   FileChannel* current_ = nullptr;
   std::string picture_;
-  std::size_t scanPosition_ = 0;  // just past the pending field
-  std::size_t pendingField_ = 0;  // positions of the field the next number fills; 0 when none
+  // The picture's first two stretches, found once by setPicture: every number of the layouts
+  // uses them, and scanning the picture anew for each would cost more than writing it.
+  PictureStretch first_;
+  PictureStretch second_;
+  PictureStretch pending_;  // the field that the next number fills, when a scan is in progress
+  bool scanning_ = false;
 };
 
 // The bytes that end a line on a channel of the device: CR LF for anything opened through the

@@ -185,9 +185,26 @@ std::int16_t decimalValue(std::string_view text) {
   return static_cast<std::int16_t>(number.negative ? -magnitude : magnitude);
 }
 
+// Most scores are a few digits with perhaps a sign, and nothing else: their value is the number
+// itself, whatever the general rules would take longer to find.
+bool plainShortInteger(std::string_view text, std::int16_t& value) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 5) return false;
+  int magnitude = 0;
+  for (const char c : digits) {
+    if (!isDigit(c)) return false;
+    magnitude = magnitude * 10 + (c - '0');
+  }
+  if (magnitude > (negative ? 32768 : 32767)) return false;
+  value = static_cast<std::int16_t>(negative ? -magnitude : magnitude);
+  return true;
+}
+
 }  // namespace
 
 std::int16_t integerFieldValue(std::string_view rawText) {
+  if (std::int16_t value; plainShortInteger(rawText, value)) return value;
   std::size_t start = 0;
   while (start < rawText.size() && isLeadingBlank(rawText[start])) ++start;
   const std::string_view text = rawText.substr(start, kExaminedBytes);
