@@ -177,8 +177,13 @@ host::Handle ChannelTable::openFile(std::string_view path, Mode mode) {
   }
   status = host_.create(path, handle);
   if (!status.ok()) raiseRunError(openFailureError(OpenStep::outputCreate, status));
-  host_.close(handle);
+  // A fault while the new file's first handle is let go ends the open like any fault.
+  status = host_.close(handle);
   handle = -1;
+  if (!status.ok()) {
+    raiseRunError(status.fault != host::Fault::none ? criticalFaultError(status, true)
+                                                    : err::pathFileAccessError);
+  }
   status = host_.open(path, host::Access::writeOnly, handle);
   if (!status.ok()) raiseRunError(openFailureError(OpenStep::outputReopen, status));
   return handle;

@@ -1,6 +1,8 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +52,119 @@ ChildResult runChild(const std::string& program, const std::string& dir) {
 
 // The name is a DOS name already (ZK and six upper-case letters or digits), so that a DOS path
 // written to it in a configuration reaches exactly this directory.
+namespace {
+
+// In the child, before the exec: what every run gets whatever its output.
+[[noreturn]] void execInDir(const std::string& program, const std::string& dir) {
+  if (chdir(dir.c_str()) != 0) _exit(127);
+  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+void readToEnd(int fd, std::string& out) {
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+void waitFor(pid_t pid, ChildResult& result) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+}
+
+}  // namespace
+
+ChildResult runChildWith(const std::string& program, const std::string& dir,
+                         const ChildOptions& options) {
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe");
+  if (options.output == ChildOutput::brokenPipe) {
+    close(out[0]);  // the reader is gone before the child exists
+    out[0] = -1;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, 0);
+    dup2(devNull, 2);
+    if (options.output == ChildOutput::closed) {
+      close(1);
+    } else {
+      dup2(out[1], 1);
+    }
+    if (out[0] >= 0) close(out[0]);
+    close(out[1]);
+    close(devNull);
+    if (options.fileSizeLimit > 0) {
+      signal(SIGXFSZ, SIG_IGN);  // stays ignored across the exec
+      const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                         static_cast<rlim_t>(options.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    execInDir(program, dir);
+  }
+  close(out[1]);
+  ChildResult result;
+  if (out[0] >= 0) {
+    readToEnd(out[0], result.output);
+    close(out[0]);
+  }
+  waitFor(pid, result);
+  return result;
+}
+
+std::vector<ChildResult> runChildrenTogether(const std::string& program, const std::string& dir,
+                                             int count) {
+  int gate[2];
+  if (pipe(gate) != 0) throw std::runtime_error("pipe");
+  std::vector<pid_t> pids;
+  std::vector<int> outputs;
+  for (int i = 0; i < count; ++i) {
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) {
+      const int devNull = open("/dev/null", O_RDWR);
+      dup2(devNull, 0);
+      dup2(out[1], 1);
+      dup2(devNull, 2);
+      close(out[0]);
+      close(out[1]);
+      close(devNull);
+      for (int fd : outputs) close(fd);
+      close(gate[1]);
+      // Held here until the test closes the gate's other end: then every child goes at once.
+      char byte;
+      while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      close(gate[0]);
+      execInDir(program, dir);
+    }
+    close(out[1]);
+    pids.push_back(pid);
+    outputs.push_back(out[0]);
+  }
+  close(gate[0]);
+  close(gate[1]);
+  std::vector<ChildResult> results(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    readToEnd(outputs[i], results[i].output);
+    close(outputs[i]);
+    waitFor(pids[i], results[i]);
+  }
+  return results;
+}
+
 TempDir::TempDir() {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
@@ -80,7 +195,9 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-std::string TempDir::read(const std::string& name) const { return readFile(*this / name); }
+std::string TempDir::read(const std::string& name) const {
+  return readFile(*this / name);
+}
 
 bool TempDir::exists(const std::string& name) const {
   return std::filesystem::exists(*this / name);

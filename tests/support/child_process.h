@@ -15,6 +15,29 @@ struct ChildResult {
 // Runs the program in dir with standard input from /dev/null and standard error dropped.
 ChildResult runChild(const std::string& program, const std::string& dir);
 
+// Where a child's standard output goes.
+enum class ChildOutput {
+  captured,    // a pipe that the test reads to its end
+  closed,      // no standard output at all
+  brokenPipe,  // a pipe whose reader has gone before the program starts
+};
+
+struct ChildOptions {
+  ChildOutput output = ChildOutput::captured;
+  // The largest file the child may write (RLIMIT_FSIZE), with SIGXFSZ ignored so that a write
+  // past it fails as on a full disk; 0: no limit.
+  long fileSizeLimit = 0;
+};
+
+// As runChild, with standard output and the file size limit as the options say.
+ChildResult runChildWith(const std::string& program, const std::string& dir,
+                         const ChildOptions& options);
+
+// Starts count runs of the program in dir, all held back until every one has been started and
+// then let go at the same moment; waits for all of them.
+std::vector<ChildResult> runChildrenTogether(const std::string& program, const std::string& dir,
+                                             int count);
+
 // The whole content of a file.
 std::string readFile(const std::string& path);
 

@@ -18,8 +18,8 @@ namespace zk::test {
 // own.
 enum class HostCall : std::uint8_t { open, create, read, write, cut, close, deviceInfo, lock };
 
-inline constexpr std::array kHostCalls{HostCall::open,  HostCall::create, HostCall::read,
-                                       HostCall::write, HostCall::cut,    HostCall::close,
+inline constexpr std::array kHostCalls{HostCall::open,       HostCall::create, HostCall::read,
+                                       HostCall::write,      HostCall::cut,    HostCall::close,
                                        HostCall::deviceInfo, HostCall::lock};
 
 // What the failing call meets.
@@ -33,9 +33,9 @@ enum class Injection : std::uint8_t {
   ioError,           // any other critical fault
 };
 
-inline constexpr std::array kInjections{Injection::shortWrite,       Injection::diskFull,
-                                        Injection::accessDenied,     Injection::sharingViolation,
-                                        Injection::writeProtected,   Injection::notReady,
+inline constexpr std::array kInjections{Injection::shortWrite,     Injection::diskFull,
+                                        Injection::accessDenied,   Injection::sharingViolation,
+                                        Injection::writeProtected, Injection::notReady,
                                         Injection::ioError};
 
 std::string_view name(HostCall call);
@@ -90,6 +90,9 @@ class FaultHost final : public host::Host {
   bool fileIdentity(host::Handle handle, host::FileIdentity& identity) override {
     return inner_.fileIdentity(handle, identity);
   }
+  // Named devices are never made to fail, but their handles are followed like the others.
+  host::Status openDevice(host::Device device, host::Access access,
+                          const host::SerialSettings& serial, host::Handle& handle) override;
 
   char currentDrive() override { return inner_.currentDrive(); }
   bool currentDirectory(char drive, std::string& directory) override {
