@@ -11,10 +11,6 @@
 namespace zk::textfile {
 namespace {
 
-bool validNumber(int number) {
-  return number >= 1 && number <= kMaxChannel;
-}
-
 void clearFlag(FileChannel& channel, std::uint8_t f) {
   channel.flags &= static_cast<std::uint8_t>(~f);
 }
@@ -53,19 +49,10 @@ ChannelTable::~ChannelTable() {
   }
 }
 
-bool ChannelTable::isOpen(int number) const {
-  return validNumber(number) && channels_[static_cast<std::size_t>(number)] != nullptr;
-}
-
-FileChannel& ChannelTable::findChannel(int number) {
-  if (!isOpen(number)) raiseRunError(err::badFileNameOrNumber);
-  return *channels_[static_cast<std::size_t>(number)];
-}
-
 void ChannelTable::openChannel(std::string_view name, int number, Mode mode) {
   if (name.empty()) raiseRunError(err::badFileNameOrNumber);
   ResolvedName resolved = resolveChannelName(name, host_);
-  if (!validNumber(number)) raiseRunError(err::badFileNameOrNumber);
+  if (!validChannelNumber(number)) raiseRunError(err::badFileNameOrNumber);
   if (isOpen(number)) raiseRunError(err::fileAlreadyOpen);
   if (resolved.device != 0) {
     openNamedDevice(name, number, mode, namedDevice(resolved.device));

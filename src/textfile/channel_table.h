@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "errors/error_codes.h"
 #include "host/host.h"
 #include "textfile/file_channel.h"
 
@@ -17,6 +18,10 @@ struct NamedDevice;
 
 inline constexpr int kEndOfData = -1;
 inline constexpr int kMaxChannel = 255;
+
+constexpr bool validChannelNumber(int number) {
+  return number >= 1 && number <= kMaxChannel;
+}
 
 class ChannelTable {
  public:
@@ -59,6 +64,15 @@ class ChannelTable {
   host::Host& host_;
   std::array<std::unique_ptr<FileChannel>, kMaxChannel + 1> channels_{};
 };
+
+inline bool ChannelTable::isOpen(int number) const {
+  return validChannelNumber(number) && channels_[static_cast<std::size_t>(number)] != nullptr;
+}
+
+inline FileChannel& ChannelTable::findChannel(int number) {
+  if (!isOpen(number)) raiseRunError(err::badFileNameOrNumber);
+  return *channels_[static_cast<std::size_t>(number)];
+}
 
 inline int ChannelTable::readByte(FileChannel& channel) {
   if (!channel.has(flag::moreData)) return kEndOfData;

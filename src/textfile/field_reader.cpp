@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -35,6 +36,17 @@ class RawText {
     if (fill_ == area_.size()) spill();
     area_[fill_++] = static_cast<char>(byte);
     if (gathered_.size() + fill_ >= kRawTextLimit) raiseRunError(err::illegalFunctionCall);
+  }
+
+  void append(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (fill_ == area_.size()) spill();
+      const std::size_t n = std::min(bytes.size(), area_.size() - fill_);
+      std::memcpy(area_.data() + fill_, bytes.data(), n);
+      fill_ += n;
+      if (gathered_.size() + fill_ >= kRawTextLimit) raiseRunError(err::illegalFunctionCall);
+      bytes.remove_prefix(n);
+    }
   }
 
   std::string_view joined() {
@@ -104,8 +116,34 @@ class FieldScan {
         if (kind == FieldKind::integer) raw_.store(byte);
       } else if (byte != 0 && byte != '\r') {
         raw_.store(byte);
+        takeOrdinaryRun(kind);
       }
       afterLineFeed = lineFeed;
+    }
+  }
+
+  // Most of a field is bytes that need no decision: they are taken from the channel's buffer a
+  // run at a time instead of one read each.
+  void takeOrdinaryRun(FieldKind kind) {
+    const std::uint8_t* const data = channel_.buffer.get();
+    std::size_t end = channel_.position;
+    while (end < channel_.count && isOrdinary(data[end], kind)) ++end;
+    raw_.append({reinterpret_cast<const char*>(data) + channel_.position, end - channel_.position});
+    channel_.position = static_cast<std::uint16_t>(end);
+  }
+
+  static bool isOrdinary(std::uint8_t byte, FieldKind kind) {
+    switch (byte) {
+      case ',':
+      case '\r':
+      case '\n':
+      case 0:
+      case kCtrlZ:
+        return false;
+      case ' ':
+        return kind == FieldKind::string;
+      default:
+        return true;
     }
   }
 

@@ -18,22 +18,6 @@ std::string_view lineEndBytes(std::int8_t device) {
   return namedDevice(device).lineEnd;
 }
 
-// The operation takes the statement's channel and gives it back when it completes, so that a
-// statement abandoned by a failure has no channel left: nothing more of it reaches the file.
-FileChannel& LineWriter::takeChannel() {
-  // Every item belongs to a statement begun by selectOutputChannel.
-  if (current_ == nullptr) raiseRunError(err::badFileNameOrNumber);
-  FileChannel& channel = *current_;
-  current_ = nullptr;
-  return channel;
-}
-
-void LineWriter::selectOutputChannel(int number) {
-  FileChannel& channel = channels_.findChannel(number);
-  if (channel.mode != Mode::output) raiseRunError(err::badFileMode);
-  current_ = &channel;
-}
-
 void LineWriter::printString(std::string_view text, bool lineEnd) {
   FileChannel& channel = takeChannel();
   if (channel.width != kNoWidthLimit) {
@@ -60,16 +44,6 @@ void LineWriter::writeLineEnd(FileChannel& channel) {
   channels_.writeBytes(channel, lineEndBytes(channel.device));
 }
 
-void LineWriter::endPrintStatement() {
-  finishStatement(takeChannel());
-}
-
-void LineWriter::finishStatement(FileChannel& channel) {
-  // A character device holds one byte, and closing does not flush it; a named device gets each
-  // statement's bytes by the statement's end.
-  if (channel.isCharDevice() || channel.device != 0) channels_.flushOutput(channel);
-}
-
 void LineWriter::setPicture(std::string_view picture) {
   picture_.assign(picture);
   first_ = stretchFrom(0);
@@ -78,19 +52,16 @@ void LineWriter::setPicture(std::string_view picture) {
 }
 
 LineWriter::PictureStretch LineWriter::stretchFrom(std::size_t start) const {
-  PictureStretch stretch{start, start, start};
-  while (stretch.fieldStart < picture_.size() && picture_[stretch.fieldStart] != kFieldMark) {
-    ++stretch.fieldStart;
-  }
-  stretch.fieldEnd = stretch.fieldStart;
-  while (stretch.fieldEnd < picture_.size() && picture_[stretch.fieldEnd] == kFieldMark) {
-    ++stretch.fieldEnd;
-  }
-  return stretch;
+  const std::string_view picture = picture_;
+  std::size_t fieldStart = start;
+  while (fieldStart < picture.size() && picture[fieldStart] != kFieldMark) ++fieldStart;
+  std::size_t fieldEnd = fieldStart;
+  while (fieldEnd < picture.size() && picture[fieldEnd] == kFieldMark) ++fieldEnd;
+  return {start, fieldStart, fieldEnd};
 }
 
 void LineWriter::writePictureBytes(FileChannel& channel, std::size_t from, std::size_t to) {
-  channels_.writeBytes(channel, std::string_view(picture_).substr(from, to - from));
+  if (from != to) channels_.writeBytes(channel, {picture_.data() + from, to - from});
 }
 
 void LineWriter::printPictured(std::int64_t value) {

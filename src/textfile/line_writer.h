@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "errors/error_codes.h"
 #include "textfile/channel_table.h"
 
 namespace zk::textfile {
@@ -60,5 +61,31 @@ std::string_view lineEndBytes(std::int8_t device);
 std::string charString(int code);
 // Raises 5 when the result would be longer than 32767 bytes.
 std::string concat(std::string_view left, std::string_view right);
+
+inline void LineWriter::selectOutputChannel(int number) {
+  FileChannel& channel = channels_.findChannel(number);
+  if (channel.mode != Mode::output) raiseRunError(err::badFileMode);
+  current_ = &channel;
+}
+
+// An operation takes the statement's channel and gives it back when it completes, so that a
+// statement abandoned by a failure has no channel left: nothing more of it reaches the file.
+inline FileChannel& LineWriter::takeChannel() {
+  // Every item belongs to a statement begun by selectOutputChannel.
+  if (current_ == nullptr) raiseRunError(err::badFileNameOrNumber);
+  FileChannel& channel = *current_;
+  current_ = nullptr;
+  return channel;
+}
+
+inline void LineWriter::endPrintStatement() {
+  finishStatement(takeChannel());
+}
+
+inline void LineWriter::finishStatement(FileChannel& channel) {
+  // A character device holds one byte, and closing does not flush it; a named device gets each
+  // statement's bytes by the statement's end.
+  if (channel.isCharDevice() || channel.device != 0) channels_.flushOutput(channel);
+}
 
 }  // namespace zk::textfile

@@ -1,6 +1,7 @@
 #include "textfile/number_picture.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zk::textfile {
 namespace {
@@ -21,11 +22,11 @@ std::string_view formatNumberField(std::int64_t value, std::size_t positions, Fi
   positions = std::clamp<std::size_t>(positions, 1, kMaxFieldPositions);
   const bool negative = value < 0;
   // The magnitude in unsigned arithmetic, so that the most negative value has one too.
-  std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
-                                     : static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                           : static_cast<std::uint64_t>(value);
 
-  // The digits are produced from the right, at the end of the buffer.
-  // 32-bit division is the cheaper one, and every 16-bit score and any real rank needs no more.
+  // The digits are produced from the right, at the end of the buffer. 32-bit division is the
+  // cheaper one, and every score and any real rank needs no more.
   std::size_t first = magnitude <= UINT32_MAX
                           ? writeDigits(static_cast<std::uint32_t>(magnitude), out, out.size())
                           : writeDigits(magnitude, out, out.size());
@@ -35,7 +36,9 @@ std::string_view formatNumberField(std::int64_t value, std::size_t positions, Fi
   if (needed > positions) {
     out[--first] = '%';
   } else {
-    while (out.size() - first < positions) out[--first] = ' ';
+    const std::size_t padding = positions - needed;
+    first -= padding;
+    std::memset(out.data() + first, ' ', padding);
   }
   return {out.data() + first, out.size() - first};
 }
