@@ -195,8 +195,11 @@ void ChannelTable::closeChannels(std::initializer_list<int> numbers) {
   }
 }
 
+// From the highest number down: another run that opens the same bulletins in order can then
+// take the first only once this run has let go of every one, and never finds a later one held
+// after it has emptied the first.
 void ChannelTable::closeAllChannels() {
-  for (int number = 1; number <= kMaxChannel; ++number) {
+  for (int number = kMaxChannel; number >= 1; --number) {
     if (isOpen(number)) closeChannel(number);
   }
 }

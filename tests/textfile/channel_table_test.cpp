@@ -313,13 +313,26 @@ TEST_F(ChannelTableTest, AFailedCloseStillReleasesTheChannel) {
   table.openChannel(kIn, 1, Mode::input);
   table.openChannel(kOut, 2, Mode::output);
   host.inject = [](const test::CallRecord& r) {
-    return r.call == Call::close && r.path == kIn ? Status{DosError::other} : host::kOk;
+    return r.call == Call::close && r.path == kOut ? Status{DosError::other} : host::kOk;
   };
   EXPECT_EQ(raisedCode([&] { table.closeAllChannels(); }), err::pathFileAccessError);
-  EXPECT_FALSE(table.isOpen(1));
-  EXPECT_TRUE(table.isOpen(2)) << "close-all goes on only when asked again";
+  EXPECT_FALSE(table.isOpen(2));
+  EXPECT_TRUE(table.isOpen(1)) << "close-all goes on only when asked again";
   table.closeAllChannels();
   EXPECT_EQ(host.openHandles(), 0);
+}
+
+// Another run opening the same bulletins in order must not find the first free while this run
+// still holds a later one.
+TEST_F(ChannelTableTest, CloseAllLetsGoOfTheHighestNumberFirst) {
+  for (int n : {3, 1, 2}) table.openChannel("C:\\F" + std::to_string(n), n, Mode::output);
+  host.calls.clear();
+  table.closeAllChannels();
+  std::vector<std::string> order;
+  for (const auto& c : host.calls) {
+    if (c.call == Call::close) order.push_back(c.path);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"C:\\F3", "C:\\F2", "C:\\F1"}));
 }
 
 TEST_F(ChannelTableTest, AReadFailureNamesItsCause) {
