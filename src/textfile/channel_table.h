@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -60,6 +61,7 @@ class ChannelTable {
   void closeChannel(int number);
   bool refill(FileChannel& channel);
   [[noreturn]] void shortWrite(FileChannel& channel);
+  static void advanceColumn(FileChannel& channel, std::uint8_t byte);
 
   host::Host& host_;
   std::array<std::unique_ptr<FileChannel>, kMaxChannel + 1> channels_{};
@@ -91,6 +93,10 @@ inline void ChannelTable::writeByte(FileChannel& channel, std::uint8_t byte) {
   if (byte == kCtrlZ && channel.isCharDevice()) return;
   if (channel.position == channel.bufferSize) flushOutput(channel);
   channel.buffer[channel.position++] = byte;
+  if (channel.keepsColumn()) advanceColumn(channel, byte);
+}
+
+inline void ChannelTable::advanceColumn(FileChannel& channel, std::uint8_t byte) {
   if (byte == '\r') {
     channel.column = 0;
   } else if (byte >= 32) {
@@ -99,21 +105,15 @@ inline void ChannelTable::writeByte(FileChannel& channel, std::uint8_t byte) {
 }
 
 inline void ChannelTable::writeBytes(FileChannel& channel, std::string_view bytes) {
-  // A text that crosses the end of the buffer, or a device that takes one byte at a time, goes
-  // the way of single bytes; everything else is copied in one loop that keeps the column.
-  if (channel.isCharDevice() || bytes.size() > std::size_t{channel.bufferSize} - channel.position) {
+  // A text that crosses the end of the buffer, a device that takes one byte at a time, or a
+  // channel that keeps its column goes the way of single bytes; the rest is one copy.
+  if (channel.isCharDevice() || channel.keepsColumn() ||
+      bytes.size() > std::size_t{channel.bufferSize} - channel.position) {
     for (const char byte : bytes) writeByte(channel, static_cast<std::uint8_t>(byte));
     return;
   }
-  std::uint8_t* out = channel.buffer.get() + channel.position;
-  std::uint8_t column = channel.column;
-  for (const char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    *out++ = byte;
-    column = byte == '\r' ? 0 : static_cast<std::uint8_t>(column + (byte >= 32));
-  }
+  std::memcpy(channel.buffer.get() + channel.position, bytes.data(), bytes.size());
   channel.position = static_cast<std::uint16_t>(channel.position + bytes.size());
-  channel.column = column;
 }
 
 }  // namespace zk::textfile

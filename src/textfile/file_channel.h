@@ -32,6 +32,8 @@ struct FileChannel {
   std::uint16_t bufferSize = kDiskBufferSize;
   std::uint16_t count = 0;     // input: valid bytes in the buffer
   std::uint16_t position = 0;  // input: next byte to deliver; output: bytes waiting
+  // The output column: 0 after a CR, plus 1 (wrapping at 256) for every byte of 32 or more. Only
+  // the width test reads it, so it is kept on channels with a line width and nowhere else.
   std::uint8_t column = 0;
   std::unique_ptr<std::uint8_t[]> buffer;
   std::string path;  // normalized full path, disk files only
@@ -39,6 +41,7 @@ struct FileChannel {
   bool hasIdentity = false;
 
   bool has(std::uint8_t f) const { return (flags & f) != 0; }
+  bool keepsColumn() const { return width != kNoWidthLimit; }
   bool isCharDevice() const { return has(flag::charDevice); }
   // A file reached through the file system that is not a character device.
   bool isDiskFile() const { return device == 0 && !isCharDevice(); }

@@ -186,6 +186,7 @@ TEST_F(LineWriterTest, ALongLineIsNeverBroken) {
 }
 
 TEST_F(LineWriterTest, EscapeAndControlBytesDoNotMoveTheColumn) {
+  channel().width = 80;  // the column is kept where a width can break a line
   openString(concat(charString(27), "[1;32m"));
   EXPECT_EQ(channel().column, 6);
   openString("ab\t\n");
