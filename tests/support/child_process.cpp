@@ -50,8 +50,6 @@ ChildResult runChild(const std::string& program, const std::string& dir) {
   return result;
 }
 
-// The name is a DOS name already (ZK and six upper-case letters or digits), so that a DOS path
-// written to it in a configuration reaches exactly this directory.
 namespace {
 
 // In the child, before the exec: what every run gets whatever its output.
@@ -165,6 +163,8 @@ std::vector<ChildResult> runChildrenTogether(const std::string& program, const s
   return results;
 }
 
+// The name is a DOS name already (ZK and six upper-case letters or digits), so that a DOS path
+// written to it in a configuration reaches exactly this directory.
 TempDir::TempDir() {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
