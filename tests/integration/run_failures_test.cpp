@@ -1,6 +1,7 @@
 // The real programs, run in a directory of their own: what each failing step leaves behind.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 #include <string>
 
@@ -76,7 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
                     config("GAME", "GAME\\WINNERS.ZKL", "ANSI.ANS"), "", "File already open", 40,
                     nullptr, nullptr},
         FailureCase{"both bulletins one file", config("GAME", "PLAIN.TXT", "PLAIN.TXT"), "",
-                    "File already open", 40, "", nullptr}));
+                    "File already open", 40, "", nullptr}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) {
+      std::string name;
+      for (const char c : std::string_view(info.param.what)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+      }
+      return name;
+    });
 
 TEST(RunFailure, AMissingWinnersListIsFileNotFound) {
   TempDir dir;
