@@ -176,15 +176,16 @@ bool isLeadingBlank(char c) {
 // The string value: after leading blanks, a quoted text up to its closing quote or the end, else
 // everything without its trailing spaces.
 std::string_view stringValue(std::string_view text) {
-  const std::size_t start =
-      std::find_if_not(text.begin(), text.end(), isLeadingBlank) - text.begin();
+  std::size_t start = 0;
+  while (start < text.size() && isLeadingBlank(text[start])) ++start;
   text.remove_prefix(start);
   if (!text.empty() && text.front() == '"') {
     text.remove_prefix(1);
     return text.substr(0, text.find('"'));
   }
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
 }
 
 }  // namespace

@@ -44,15 +44,31 @@ void LineWriter::writeLineEnd(FileChannel& channel) {
   channels_.writeBytes(channel, lineEndBytes(channel.device));
 }
 
-void LineWriter::setPicture(std::string_view picture) {
-  picture_.assign(picture);
-  first_ = stretchFrom(0);
-  second_ = stretchFrom(first_.fieldEnd);
-  scanning_ = false;
+namespace {
+
+// A byte-by-byte comparison: pictures are a few bytes, too short to be worth a library call.
+bool sameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
-LineWriter::PictureStretch LineWriter::stretchFrom(std::size_t start) const {
-  const std::string_view picture = picture_;
+}  // namespace
+
+void LineWriter::setPicture(std::string_view text) {
+  scanning_ = false;
+  if (sameBytes(pictures_[currentPicture_].text, text)) return;
+  currentPicture_ ^= 1;
+  Picture& picture = pictures_[currentPicture_];
+  if (sameBytes(picture.text, text)) return;
+  picture.text.assign(text);
+  picture.first = stretchFrom(text, 0);
+  picture.second = stretchFrom(text, picture.first.fieldEnd);
+}
+
+LineWriter::PictureStretch LineWriter::stretchFrom(std::string_view picture, std::size_t start) {
   std::size_t fieldStart = start;
   while (fieldStart < picture.size() && picture[fieldStart] != kFieldMark) ++fieldStart;
   std::size_t fieldEnd = fieldStart;
@@ -60,17 +76,14 @@ LineWriter::PictureStretch LineWriter::stretchFrom(std::size_t start) const {
   return {start, fieldStart, fieldEnd};
 }
 
-void LineWriter::writePictureBytes(FileChannel& channel, std::size_t from, std::size_t to) {
-  if (from != to) channels_.writeBytes(channel, {picture_.data() + from, to - from});
-}
-
 void LineWriter::printPictured(std::int64_t value) {
   FileChannel& channel = takeChannel();
+  const Picture& picture = pictures_[currentPicture_];
 
   // The field this number fills: the one a previous number's scan stopped at, or the first of
   // the picture. It is taken now, so a refused or failed number leaves no scan behind.
   const bool fromStart = !scanning_;
-  const PictureStretch field = fromStart ? first_ : pending_;
+  const PictureStretch field = fromStart ? picture.first : pending_;
   scanning_ = false;
   writePictureBytes(channel, field.start, field.fieldStart);
   if (field.positions() == 0 || field.positions() > kMaxFieldPositions) {
@@ -82,7 +95,8 @@ void LineWriter::printPictured(std::int64_t value) {
 
   // The literal text after the field goes out with this number; a further field waits for the
   // next number, the end of the picture ends the scan.
-  const PictureStretch next = fromStart ? second_ : stretchFrom(field.fieldEnd);
+  const PictureStretch next =
+      fromStart ? picture.second : stretchFrom(picture.text, field.fieldEnd);
   writePictureBytes(channel, next.start, next.fieldStart);
   if (next.positions() != 0) {
     pending_ = next;

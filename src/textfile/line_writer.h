@@ -2,6 +2,7 @@
 // channel, one item per statement.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,16 +39,25 @@ class LineWriter {
     std::size_t fieldEnd = 0;
     std::size_t positions() const { return fieldEnd - fieldStart; }
   };
-  PictureStretch stretchFrom(std::size_t start) const;
-  void writePictureBytes(FileChannel& channel, std::size_t from, std::size_t to);
+  // A picture with its first two stretches, found once when it is set.
+  struct Picture {
+    std::string text;
+    PictureStretch first;
+    PictureStretch second;
+  };
+  static PictureStretch stretchFrom(std::string_view picture, std::size_t start);
+  void writePictureBytes(FileChannel& channel, std::size_t from, std::size_t to) {
+    if (from != to) {
+      channels_.writeBytes(channel, {pictures_[currentPicture_].text.data() + from, to - from});
+    }
+  }
 
   ChannelTable& channels_;
   FileChannel* current_ = nullptr;
-  std::string picture_;
-  // The picture's first two stretches, found once by setPicture: every number of the layouts
-  // uses them, and scanning the picture anew for each would cost more than writing it.
-  PictureStretch first_;
-  PictureStretch second_;
+  // The current picture and the one set before it: the layouts alternate between two, and
+  // parsing a picture anew for every number would cost more than writing the number.
+  std::array<Picture, 2> pictures_;
+  std::size_t currentPicture_ = 0;
   PictureStretch pending_;  // the field that the next number fills, when a scan is in progress
   bool scanning_ = false;
 };

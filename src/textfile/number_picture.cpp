@@ -6,13 +6,27 @@
 namespace zk::textfile {
 namespace {
 
-// The decimal digits of a magnitude, written leftwards from `first`.
+// The decimal digits of a magnitude, written leftwards from `first`, two at a time: a division
+// costs more than the table look-up that saves every second one.
 template <typename Unsigned>
 std::size_t writeDigits(Unsigned magnitude, FieldBuffer& out, std::size_t first) {
-  do {
-    out[--first] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (magnitude >= 100) {
+    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    out[--first] = kPairs[pair + 1];
+    out[--first] = kPairs[pair];
+  }
+  if (magnitude >= 10) {
+    const auto pair = static_cast<std::size_t>(magnitude) * 2;
+    out[--first] = kPairs[pair + 1];
+    out[--first] = kPairs[pair];
+  } else {
+    out[--first] = static_cast<char>('0' + magnitude);
+  }
   return first;
 }
 
