@@ -104,6 +104,32 @@ inline void ChannelTable::advanceColumn(FileChannel& channel, std::uint8_t byte)
   }
 }
 
+// Most texts of a bulletin are a few bytes (a colour, a number, a line end), for which a library
+// call costs more than the copy: up to 16 bytes go as two overlapping fixed-size moves.
+inline void copyBytes(std::uint8_t* out, std::string_view bytes) {
+  const char* in = bytes.data();
+  const std::size_t n = bytes.size();
+  if (n > 16) {
+    std::memcpy(out, in, n);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, in, 8);
+    std::memcpy(&tail, in + n - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, in, 4);
+    std::memcpy(&tail, in + n - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + n - 4, &tail, 4);
+  } else if (n > 0) {
+    out[0] = static_cast<std::uint8_t>(in[0]);
+    out[n / 2] = static_cast<std::uint8_t>(in[n / 2]);
+    out[n - 1] = static_cast<std::uint8_t>(in[n - 1]);
+  }
+}
+
 inline void ChannelTable::writeBytes(FileChannel& channel, std::string_view bytes) {
   // A text that crosses the end of the buffer, a device that takes one byte at a time, or a
   // channel that keeps its column goes the way of single bytes; the rest is one copy.
@@ -112,7 +138,7 @@ inline void ChannelTable::writeBytes(FileChannel& channel, std::string_view byte
     for (const char byte : bytes) writeByte(channel, static_cast<std::uint8_t>(byte));
     return;
   }
-  std::memcpy(channel.buffer.get() + channel.position, bytes.data(), bytes.size());
+  copyBytes(channel.buffer.get() + channel.position, bytes);
   channel.position = static_cast<std::uint16_t>(channel.position + bytes.size());
 }
 
