@@ -10,45 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace zk::test {
-
-ChildResult runChild(const std::string& program, const std::string& dir) {
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    const int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, 0);
-    dup2(out[1], 1);
-    dup2(devNull, 2);
-    close(out[0]);
-    close(out[1]);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  ChildResult result;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    result.output.append(buf, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  return result;
-}
 
 namespace {
 
@@ -57,6 +24,23 @@ namespace {
   if (chdir(dir.c_str()) != 0) _exit(127);
   execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
   _exit(127);
+}
+
+// In the child: standard input and error on the null device, standard output on outFd (or
+// closed when outFd is -1), and no other descriptor of the test's left open.
+void redirectStandardHandles(int outFd, std::initializer_list<int> toClose) {
+  const int devNull = open("/dev/null", O_RDWR);
+  dup2(devNull, 0);
+  dup2(devNull, 2);
+  if (outFd < 0) {
+    close(1);
+  } else {
+    dup2(outFd, 1);
+  }
+  for (int fd : toClose) {
+    if (fd >= 0) close(fd);
+  }
+  close(devNull);
 }
 
 void readToEnd(int fd, std::string& out) {
@@ -80,6 +64,10 @@ void waitFor(pid_t pid, ChildResult& result) {
 
 }  // namespace
 
+ChildResult runChild(const std::string& program, const std::string& dir) {
+  return runChildWith(program, dir, {});
+}
+
 ChildResult runChildWith(const std::string& program, const std::string& dir,
                          const ChildOptions& options) {
   int out[2];
@@ -91,17 +79,7 @@ ChildResult runChildWith(const std::string& program, const std::string& dir,
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    const int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, 0);
-    dup2(devNull, 2);
-    if (options.output == ChildOutput::closed) {
-      close(1);
-    } else {
-      dup2(out[1], 1);
-    }
-    if (out[0] >= 0) close(out[0]);
-    close(out[1]);
-    close(devNull);
+    redirectStandardHandles(options.output == ChildOutput::closed ? -1 : out[1], {out[0], out[1]});
     if (options.fileSizeLimit > 0) {
       signal(SIGXFSZ, SIG_IGN);  // stays ignored across the exec
       const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
@@ -132,13 +110,7 @@ std::vector<ChildResult> runChildrenTogether(const std::string& program, const s
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
-      const int devNull = open("/dev/null", O_RDWR);
-      dup2(devNull, 0);
-      dup2(out[1], 1);
-      dup2(devNull, 2);
-      close(out[0]);
-      close(out[1]);
-      close(devNull);
+      redirectStandardHandles(out[1], {out[0], out[1]});
       for (int fd : outputs) close(fd);
       close(gate[1]);
       // Held here until the test closes the gate's other end: then every child goes at once.
