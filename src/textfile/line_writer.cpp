@@ -1,5 +1,7 @@
 #include "textfile/line_writer.h"
 
+#include <cstring>
+
 #include "errors/error_codes.h"
 #include "textfile/named_device.h"
 #include "textfile/number_picture.h"
@@ -46,13 +48,28 @@ void LineWriter::writeLineEnd(FileChannel& channel) {
 
 namespace {
 
-// A byte-by-byte comparison: pictures are a few bytes, too short to be worth a library call.
+// Pictures are a few bytes, too short to be worth a library call: up to 16 bytes are compared
+// as two overlapping fixed-size words.
 bool sameBytes(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a1, a2, b1, b2;
+    std::memcpy(&a1, a.data(), 8);
+    std::memcpy(&b1, b.data(), 8);
+    std::memcpy(&a2, a.data() + n - 8, 8);
+    std::memcpy(&b2, b.data() + n - 8, 8);
+    return a1 == b1 && a2 == b2;
   }
-  return true;
+  if (n >= 4 && n < 8) {
+    std::uint32_t a1, a2, b1, b2;
+    std::memcpy(&a1, a.data(), 4);
+    std::memcpy(&b1, b.data(), 4);
+    std::memcpy(&a2, a.data() + n - 4, 4);
+    std::memcpy(&b2, b.data() + n - 4, 4);
+    return a1 == b1 && a2 == b2;
+  }
+  return a == b;
 }
 
 }  // namespace
