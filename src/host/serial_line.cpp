@@ -3,51 +3,27 @@
 namespace zk::host {
 namespace {
 
-speed_t termiosSpeed(std::uint32_t speed) {
-  switch (speed) {
-    case 50:
-      return B50;
-    case 75:
-      return B75;
-    case 110:
-      return B110;
-    case 134:
-      return B134;
-    case 150:
-      return B150;
-    case 200:
-      return B200;
-    case 300:
-      return B300;
-    case 600:
-      return B600;
-    case 1200:
-      return B1200;
-    case 1800:
-      return B1800;
-    case 2400:
-      return B2400;
-    case 4800:
-      return B4800;
-    case 9600:
-      return B9600;
-    case 19200:
-      return B19200;
-    case 38400:
-      return B38400;
-    case 57600:
-      return B57600;
-    default:
-      return B115200;
-  }
-}
+struct SpeedCode {
+  std::uint32_t speed;
+  speed_t code;
+};
+
+// Every speed of kSerialSpeeds, in the terminal interface's codes.
+constexpr SpeedCode kSpeedCodes[] = {
+    {50, B50},       {75, B75},         {110, B110},   {134, B134},     {150, B150},
+    {200, B200},     {300, B300},       {600, B600},   {1200, B1200},   {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600}, {19200, B19200}, {38400, B38400},
+    {57600, B57600}, {115200, B115200},
+};
 
 }  // namespace
 
 void setSerialLine(termios& line, const SerialSettings& serial) {
-  if (serial.speed != 0) {
-    cfsetispeed(&line, termiosSpeed(serial.speed));
-    cfsetospeed(&line, termiosSpeed(serial.speed));
+  for (const SpeedCode& speed : kSpeedCodes) {
+    if (speed.speed == serial.speed) {
+      cfsetispeed(&line, speed.code);
+      cfsetospeed(&line, speed.code);
+    }
   }
   if (serial.parity == 'N') line.c_cflag &= ~static_cast<tcflag_t>(PARENB);
   if (serial.parity == 'E') line.c_cflag = (line.c_cflag | PARENB) & ~static_cast<tcflag_t>(PARODD);
