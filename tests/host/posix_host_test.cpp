@@ -18,6 +18,7 @@
 
 #include "host/errno_map.h"
 #include "support/child_process.h"
+#include "support/test_devices.h"
 
 namespace zk::host {
 namespace {
@@ -97,16 +98,7 @@ std::string read(const std::string& path) {
 
 class PosixHostTest : public ::testing::Test {
  protected:
-  // No test reaches a real terminal, serial port or printer: they all point into the directory.
-  DevicePaths testDevices() const {
-    DevicePaths paths;
-    paths.terminal = dir / "no-tty";
-    paths.serialPorts = {dir / "no-ttyS0", dir / "no-ttyS1", dir / "no-ttyS2", dir / "no-ttyS3"};
-    paths.printers = {{{dir / "no-lp0", dir / "usb-lp0"},
-                       {dir / "no-lp1", dir / "no-usb-lp1"},
-                       {dir / "no-lp2", dir / "no-usb-lp2"}}};
-    return paths;
-  }
+  DevicePaths testDevices() const { return test::devicesIn(dir.path()); }
 
   Handle openOk(const std::string& path, Access access) {
     Handle handle = -1;
@@ -332,9 +324,9 @@ TEST_F(PosixHostTest, DosDeviceNamesOpenTheHostsDevicesAndAreNeverCreated) {
     EXPECT_EQ(missing, -1);
     EXPECT_FALSE(dir.exists(name)) << name;
   }
-  EXPECT_FALSE(dir.exists("no-ttyS0"));
-  EXPECT_FALSE(dir.exists("no-lp1"));
-  EXPECT_FALSE(dir.exists("no-usb-lp1"));
+  EXPECT_FALSE(dir.exists("ttyS0"));
+  EXPECT_FALSE(dir.exists("lp1"));
+  EXPECT_FALSE(dir.exists("usb-lp1"));
 
   // A device name is in every directory that exists, and in no other.
   EXPECT_EQ(describe(host.open(dir / "MISSING\\NUL", Access::readOnly, handle)),

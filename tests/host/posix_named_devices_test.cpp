@@ -11,6 +11,7 @@
 #include "host/posix_host.h"
 #include "host/serial_line.h"
 #include "support/child_process.h"
+#include "support/test_devices.h"
 
 namespace zk::host {
 namespace {
@@ -25,15 +26,7 @@ constexpr Status kUnknownUnit{DosError::none, ExtendedError::none, Fault::unknow
 
 class PosixNamedDeviceTest : public ::testing::Test {
  protected:
-  DevicePaths devices() const {
-    DevicePaths paths;
-    paths.terminal = dir / "tty";
-    paths.serialPorts = {dir / "ttyS0", dir / "ttyS1", dir / "ttyS2", dir / "ttyS3"};
-    paths.printers = {{{dir / "lp0", dir / "usb-lp0"},
-                       {dir / "lp1", dir / "usb-lp1"},
-                       {dir / "lp2", dir / "usb-lp2"}}};
-    return paths;
-  }
+  DevicePaths devices() const { return test::devicesIn(dir.path()); }
 
   TempDir dir;
 };
