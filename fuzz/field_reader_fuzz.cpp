@@ -1,9 +1,12 @@
 // Arbitrary file bytes read as a winners list is read: while the end-of-file test finds data, an
 // integer field and then a string field. Every read gives a value or raises one of the field
-// reader's own errors; nothing else may happen, and a string never exceeds 32767 bytes.
+// reader's own errors; nothing else may happen, and a string never exceeds 32767 bytes. Without a
+// Ctrl-Z, a disk file (read in blocks, most fields taken whole from the buffer) and a character
+// device (read a byte at a time) give the same values and the same end.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "errors/run_error.h"
@@ -34,8 +37,8 @@ bool isFieldReaderError(zk::ErrorCode code) {
 }
 
 // A disk file stops at a Ctrl-Z and is read in blocks; a character device is read a byte at a
-// time and delivers every byte.
-void readFields(const std::uint8_t* data, std::size_t size, bool characterDevice) {
+// time and delivers every byte. Gives every value read, and the error that ended the reading.
+std::string readFields(const std::uint8_t* data, std::size_t size, bool characterDevice) {
   zk::test::MemoryHost host;
   host.files[kPath].bytes.assign(reinterpret_cast<const char*>(data), size);
   host.files[kPath].characterDevice = characterDevice;
@@ -44,6 +47,7 @@ void readFields(const std::uint8_t* data, std::size_t size, bool characterDevice
   zk::textfile::FieldReader reader(channels);
   std::string name;
   std::int16_t score = 0;
+  std::string transcript;
   try {
     // Every entry consumes at least one byte, so this ends.
     while (channels.isAtEnd(1) == 0) {
@@ -54,18 +58,24 @@ void readFields(const std::uint8_t* data, std::size_t size, bool characterDevice
       reader.readStringField(name);
       reader.endFieldInput();
       if (name.size() > 32767) finding("string value longer than 32767 bytes", 0);
+      transcript += std::to_string(score) + ',' + std::to_string(name.size()) + ':' + name;
     }
   } catch (const zk::RunError& error) {
     if (!isFieldReaderError(error.code())) finding("unexpected error", error.code());
+    transcript += "error " + std::to_string(error.code());
   }
   channels.closeAllChannels();
   if (host.openHandles() != 0) finding("handle left open", 0);
+  return transcript;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  readFields(data, size, false);
-  readFields(data, size, true);
+  const std::string fromDisk = readFields(data, size, false);
+  const std::string fromDevice = readFields(data, size, true);
+  if (std::memchr(data, 26, size) == nullptr && fromDisk != fromDevice) {
+    finding("a disk file and a character device read differently", 0);
+  }
   return 0;
 }

@@ -8,8 +8,10 @@ using textfile::concat;
 using textfile::LineWriter;
 
 constexpr int kEsc = 27;
-constexpr std::string_view kRankPicture = "####  ";
-constexpr std::string_view kScorePicture = "#####  ";
+using textfile::NumberPicture;
+
+constexpr NumberPicture kRankPicture{"####  "};
+constexpr NumberPicture kScorePicture{"#####  "};
 constexpr std::string_view kTitleRule = "==================================";
 constexpr std::string_view kColumnHeadings = "Rank  Score  Name";
 constexpr std::string_view kColumnRule = "----  -----  ---------------------";
@@ -31,7 +33,7 @@ void openString(LineWriter& writer, int channel, std::string_view text) {
   writer.endPrintStatement();
 }
 
-void number(LineWriter& writer, int channel, std::string_view picture, std::int64_t value) {
+void number(LineWriter& writer, int channel, const NumberPicture& picture, std::int64_t value) {
   writer.selectOutputChannel(channel);
   writer.setPicture(picture);
   writer.printPictured(value);
@@ -65,8 +67,10 @@ void writeHeadings(LineWriter& writer, Edition edition) {
   lineEndString(writer, kAnsiChannel, concat(escape("[1;33m"), kColumnRule));
 }
 
-void writeEntry(LineWriter& writer, const EntryColours& colours, std::int64_t rank,
-                std::int16_t score, std::string_view name) {
+// Every statement inlined: their channels and pictures are constants here, and most of each
+// statement's checks then fold away. Runs a million times on a long list.
+[[gnu::flatten]] void writeEntry(LineWriter& writer, const EntryColours& colours, std::int64_t rank,
+                                 std::int16_t score, std::string_view name) {
   number(writer, kPlainChannel, kRankPicture, rank);
   number(writer, kPlainChannel, kScorePicture, score);
   lineEndString(writer, kPlainChannel, name);

@@ -238,6 +238,10 @@ bool ChannelTable::refill(FileChannel& channel) {
   return true;
 }
 
+void ChannelTable::writeEachByte(FileChannel& channel, std::string_view bytes) {
+  for (const char byte : bytes) writeByte(channel, static_cast<std::uint8_t>(byte));
+}
+
 void ChannelTable::flushOutput(FileChannel& channel) {
   std::size_t written = 0;
   if (channel.has(flag::cutPending)) {

@@ -73,6 +73,49 @@ class RawText {
   std::string gathered_;
 };
 
+// A byte of an unquoted field that is simply kept: no delimiter, nothing dropped, no end of data.
+bool isOrdinary(std::uint8_t byte, FieldKind kind) {
+  switch (byte) {
+    case ',':
+    case '\r':
+    case '\n':
+    case 0:
+    case kCtrlZ:
+      return false;
+    case ' ':
+      return kind == FieldKind::string;
+    default:
+      return true;
+  }
+}
+
+// Most fields lie whole in the channel's buffer, unquoted and ended by a comma or by CR LF: such
+// a field's raw text is viewed where it lies and the channel moved past its delimiter. Anything
+// else (a quote, a field that crosses the buffer's end, any other delimiter) is left untouched
+// for the byte-by-byte scan, which gives the same result.
+bool takeWholeField(FileChannel& channel, FieldKind kind, std::string_view& raw) {
+  if (!channel.has(flag::moreData)) return false;
+  const std::uint8_t* const data = channel.buffer.get();
+  const std::size_t end = channel.count;
+  std::size_t at = channel.position;
+  while (at < end && data[at] == ' ') ++at;
+  const std::size_t start = at;
+  if (at == end || (kind == FieldKind::string && data[at] == '"')) return false;
+  while (at < end && isOrdinary(data[at], kind)) ++at;
+  if (at == start || at == end) return false;
+  std::size_t next = at + 1;
+  if (data[at] == '\r') {
+    // A named device is not read beyond the CR; in a file the LF belongs to the line end.
+    if (channel.device != 0 || next == end || data[next] != '\n') return false;
+    ++next;
+  } else if (data[at] != ',') {
+    return false;
+  }
+  raw = {reinterpret_cast<const char*>(data) + start, at - start};
+  channel.position = static_cast<std::uint16_t>(next);
+  return true;
+}
+
 // Reads one field's bytes from the channel into the raw text. The channel is left just after the
 // delimiter that the field consumed, or on the byte that was stepped back over.
 class FieldScan {
@@ -132,21 +175,6 @@ class FieldScan {
     channel_.position = static_cast<std::uint16_t>(end);
   }
 
-  static bool isOrdinary(std::uint8_t byte, FieldKind kind) {
-    switch (byte) {
-      case ',':
-      case '\r':
-      case '\n':
-      case 0:
-      case kCtrlZ:
-        return false;
-      case ' ':
-        return kind == FieldKind::string;
-      default:
-        return true;
-    }
-  }
-
   // After a closing quote, a space or the end: spaces, then at most one comma or line end.
   void skipToDelimiter() {
     int byte = read();
@@ -203,17 +231,27 @@ FileChannel& FieldReader::currentChannel() {
 }
 
 void FieldReader::readStringField(std::string& value) {
+  FileChannel& channel = currentChannel();
   RawText raw;
-  FieldScan(channels_, currentChannel(), raw).run(FieldKind::string);
-  const std::string_view text = stringValue(raw.joined());
+  std::string_view text;
+  if (!takeWholeField(channel, FieldKind::string, text)) {
+    FieldScan(channels_, channel, raw).run(FieldKind::string);
+    text = raw.joined();
+  }
+  text = stringValue(text);
   // Into the variable's own room: no new string for every entry.
   withStringSpace([&] { value.assign(text); });
 }
 
 void FieldReader::readIntegerField(std::int16_t& value) {
+  FileChannel& channel = currentChannel();
   RawText raw;
-  FieldScan(channels_, currentChannel(), raw).run(FieldKind::integer);
-  value = integerFieldValue(raw.joined());
+  std::string_view text;
+  if (!takeWholeField(channel, FieldKind::integer, text)) {
+    FieldScan(channels_, channel, raw).run(FieldKind::integer);
+    text = raw.joined();
+  }
+  value = integerFieldValue(text);
 }
 
 }  // namespace zk::textfile

@@ -9,12 +9,16 @@
 
 #include "errors/error_codes.h"
 #include "textfile/channel_table.h"
+#include "textfile/number_picture.h"
 
 namespace zk::textfile {
 
 class LineWriter {
  public:
   explicit LineWriter(ChannelTable& channels) : channels_(channels) {}
+  // The current picture may be the writer's own copy.
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
 
   // Raises 52 for a number that is not open, 54 for an input channel.
   void selectOutputChannel(int number);
@@ -22,6 +26,12 @@ class LineWriter {
   void printString(std::string_view text, bool lineEnd);
   // The picture is copied; any scan of the previous picture is dropped.
   void setPicture(std::string_view picture);
+  // The same for a picture read beforehand, which is used in place and must stay alive while it
+  // is the current one: the layouts' constant pictures, not read again for every number.
+  void setPicture(const NumberPicture& picture) {
+    picture_ = &picture;
+    scanning_ = false;
+  }
   // Rank counts past 32767, so values wider than 16 bits are accepted here.
   // Raises 5 for an empty picture, one without a field, or a field of more than 24 positions.
   void printPictured(std::int64_t value);
@@ -31,33 +41,19 @@ class LineWriter {
  private:
   FileChannel& takeChannel();
   void finishStatement(FileChannel& channel);
-  // A stretch of the picture: literal bytes from `start` to `fieldStart`, then the run of '#' of
-  // the numeric field up to `fieldEnd` (empty at the end of the picture).
-  struct PictureStretch {
-    std::size_t start = 0;
-    std::size_t fieldStart = 0;
-    std::size_t fieldEnd = 0;
-    std::size_t positions() const { return fieldEnd - fieldStart; }
-  };
-  // A picture with its first two stretches, found once when it is set.
-  struct Picture {
-    std::string text;
-    PictureStretch first;
-    PictureStretch second;
-  };
-  static PictureStretch stretchFrom(std::string_view picture, std::size_t start);
-  void writePictureBytes(FileChannel& channel, std::size_t from, std::size_t to) {
-    if (from != to) {
-      channels_.writeBytes(channel, {pictures_[currentPicture_].text.data() + from, to - from});
+  void writeNumber(FileChannel& channel, std::int64_t value, std::size_t positions);
+  void writeLiteral(FileChannel& channel, const PictureStretch& stretch) {
+    if (stretch.start != stretch.fieldStart) {
+      channels_.writeBytes(channel, picture_->literal(stretch));
     }
   }
 
   ChannelTable& channels_;
   FileChannel* current_ = nullptr;
-  // The current picture and the one set before it: the layouts alternate between two, and
-  // parsing a picture anew for every number would cost more than writing the number.
-  std::array<Picture, 2> pictures_;
-  std::size_t currentPicture_ = 0;
+  // The copy that setPicture takes of a picture given as bytes.
+  std::string ownText_;
+  NumberPicture ownPicture_;
+  const NumberPicture* picture_ = &ownPicture_;
   PictureStretch pending_;  // the field that the next number fills, when a scan is in progress
   bool scanning_ = false;
 };

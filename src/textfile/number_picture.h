@@ -1,5 +1,6 @@
-// A number written into the numeric field of a picture: right-aligned in the field's positions,
-// or, when it does not fit, the overflow form "%" followed by the whole number.
+// Number pictures: literal text around numeric fields of '#', and a number written into a field,
+// right-aligned in its positions or, when it does not fit, in the overflow form "%" followed by
+// the whole number.
 #pragma once
 
 #include <array>
@@ -11,14 +12,60 @@ namespace zk::textfile {
 
 // The widest numeric field a picture may hold.
 inline constexpr std::size_t kMaxFieldPositions = 24;
+inline constexpr char kFieldMark = '#';
 
-// Room for a full field of kMaxFieldPositions, and for the overflow form of any 64-bit value
-// ("%", "-" and 19 digits).
-using FieldBuffer = std::array<char, 32>;
+// A stretch of a picture: literal bytes from `start` to `fieldStart`, then the run of '#' of a
+// numeric field up to `fieldEnd` (empty at the end of the picture).
+struct PictureStretch {
+  std::size_t start = 0;
+  std::size_t fieldStart = 0;
+  std::size_t fieldEnd = 0;
+  constexpr std::size_t positions() const { return fieldEnd - fieldStart; }
+};
 
-// Formats value into a field of 1 to kMaxFieldPositions positions. The bytes are placed in out
-// and the result views them. A value that needs more positions than the field has, its minus
-// sign counted, takes the overflow form, whatever the excess.
-std::string_view formatNumberField(std::int64_t value, std::size_t positions, FieldBuffer& out);
+// A picture whose first two stretches are found once, when it is made: a number's statement then
+// only looks them up. It views its bytes, which must outlive it; the bulletins' pictures are
+// constants, read when the program is compiled.
+class NumberPicture {
+ public:
+  constexpr NumberPicture() = default;
+  constexpr explicit NumberPicture(std::string_view text)
+      : text_(text), first_(stretchFrom(0)), second_(stretchFrom(first_.fieldEnd)) {}
+
+  constexpr std::string_view text() const { return text_; }
+  constexpr const PictureStretch& first() const { return first_; }
+  // The stretch after the first field.
+  constexpr const PictureStretch& second() const { return second_; }
+  constexpr PictureStretch stretchFrom(std::size_t start) const {
+    std::size_t fieldStart = start;
+    while (fieldStart < text_.size() && text_[fieldStart] != kFieldMark) ++fieldStart;
+    std::size_t fieldEnd = fieldStart;
+    while (fieldEnd < text_.size() && text_[fieldEnd] == kFieldMark) ++fieldEnd;
+    return {start, fieldStart, fieldEnd};
+  }
+  constexpr std::string_view literal(const PictureStretch& stretch) const {
+    return {text_.data() + stretch.start, stretch.fieldStart - stretch.start};
+  }
+
+ private:
+  std::string_view text_;
+  PictureStretch first_;
+  PictureStretch second_;
+};
+
+// Room that formatting a number may use: the widest field, and the overflow form of any 64-bit
+// value ("%", "-" and 19 digits).
+inline constexpr std::size_t kFieldRoom = 32;
+using FieldBuffer = std::array<char, kFieldRoom>;
+
+// Formats value into a field of 1 to kMaxFieldPositions positions, at out, which has room for
+// kFieldRoom bytes; gives the number of bytes. A value that needs more positions than the field
+// has, its minus sign counted, takes the overflow form, whatever the excess.
+std::size_t formatNumberField(std::int64_t value, std::size_t positions, char* out);
+
+inline std::string_view formatNumberField(std::int64_t value, std::size_t positions,
+                                          FieldBuffer& out) {
+  return {out.data(), formatNumberField(value, positions, out.data())};
+}
 
 }  // namespace zk::textfile

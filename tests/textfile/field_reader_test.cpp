@@ -89,9 +89,10 @@ void PrintTo(const FieldRow& row, std::ostream* os) {
 
 class FieldTableTest : public ::testing::TestWithParam<FieldRow> {};
 
-TEST_P(FieldTableTest, ReadsTheValuesAndStopsAfterTheDelimiter) {
-  const FieldRow& row = GetParam();
-  InputFile file(row.bytes);
+// Spaces before a field are skipped, so a row may start after any number of them.
+void expectRow(const FieldRow& row, std::size_t leadingSpaces) {
+  SCOPED_TRACE(::testing::Message() << leadingSpaces << " spaces before the row");
+  InputFile file(std::string(leadingSpaces, ' ') + row.bytes);
   for (std::size_t i = 0; i < row.reads.size(); ++i) {
     const Read& want = row.reads[i];
     if (want.kind == Kind::string) {
@@ -102,6 +103,18 @@ TEST_P(FieldTableTest, ReadsTheValuesAndStopsAfterTheDelimiter) {
   }
   EXPECT_EQ(file.table.isAtEnd(1), row.rest.empty() ? -1 : 0);
   EXPECT_EQ(file.rest(), row.rest);
+}
+
+TEST_P(FieldTableTest, ReadsTheValuesAndStopsAfterTheDelimiter) {
+  expectRow(GetParam(), 0);
+}
+
+// A field that lies whole in the buffer is taken in one piece, one that the buffer's end cuts is
+// gathered byte by byte: both give the same, wherever the cut falls.
+TEST_P(FieldTableTest, GivesTheSameWhereverTheBufferEnds) {
+  for (std::size_t beforeEnd = 1; beforeEnd <= 24; ++beforeEnd) {
+    expectRow(GetParam(), kDiskBufferSize - beforeEnd);
+  }
 }
 
 std::string rowName(const ::testing::TestParamInfo<FieldRow>& info) {
