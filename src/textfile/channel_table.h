@@ -51,13 +51,6 @@ class ChannelTable {
   void writeBytes(FileChannel& channel, std::string_view bytes);
   // writeByte for each byte in turn: kept out of line, so that every writeBytes is a short copy.
   void writeEachByte(FileChannel& channel, std::string_view bytes);
-  // Where `size` bytes can go straight into the channel's buffer, as writeBytes would put them;
-  // nullptr on a channel that takes its bytes one at a time, or when the buffer has less room.
-  // The caller puts its bytes there, then keeps those it wants with keepBytes.
-  static std::uint8_t* freeRoom(FileChannel& channel, std::size_t size);
-  static void keepBytes(FileChannel& channel, std::size_t count) {
-    channel.position = static_cast<std::uint16_t>(channel.position + count);
-  }
   void flushOutput(FileChannel& channel);
 
   host::Host& host() { return host_; }
@@ -139,21 +132,15 @@ inline void copyBytes(std::uint8_t* out, std::string_view bytes) {
   }
 }
 
-inline std::uint8_t* ChannelTable::freeRoom(FileChannel& channel, std::size_t size) {
-  // A device that takes one byte at a time, or a channel that keeps its column, goes the way of
-  // single bytes.
-  if (channel.isCharDevice() || channel.keepsColumn() ||
-      size > std::size_t{channel.bufferSize} - channel.position) {
-    return nullptr;
-  }
-  return channel.buffer.get() + channel.position;
-}
-
 inline void ChannelTable::writeBytes(FileChannel& channel, std::string_view bytes) {
-  std::uint8_t* const room = freeRoom(channel, bytes.size());
-  if (room == nullptr) return writeEachByte(channel, bytes);
-  copyBytes(room, bytes);
-  keepBytes(channel, bytes.size());
+  // A text that crosses the end of the buffer, a device that takes one byte at a time, or a
+  // channel that keeps its column goes the way of single bytes; the rest is one copy.
+  if (channel.isCharDevice() || channel.keepsColumn() ||
+      bytes.size() > std::size_t{channel.bufferSize} - channel.position) {
+    return writeEachByte(channel, bytes);
+  }
+  copyBytes(channel.buffer.get() + channel.position, bytes);
+  channel.position = static_cast<std::uint16_t>(channel.position + bytes.size());
 }
 
 }  // namespace zk::textfile

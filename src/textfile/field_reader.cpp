@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "errors/error_codes.h"
 #include "textfile/number_syntax.h"
@@ -89,6 +94,32 @@ bool isOrdinary(std::uint8_t byte, FieldKind kind) {
   }
 }
 
+// Where the run of ordinary bytes that starts at `at` ends, at most at `end`.
+std::size_t ordinaryRunEnd(const std::uint8_t* data, std::size_t at, std::size_t end,
+                           FieldKind kind) {
+#if defined(__SSE2__)
+  // Sixteen bytes tested at once against the bytes that are not ordinary, as isOrdinary names them.
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i ctrlZ = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  const __m128i space = _mm_set1_epi8(' ');
+  for (; end - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, carriageReturn)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, nul)));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, ctrlZ));
+    if (kind == FieldKind::integer) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, space));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return at + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#endif
+  while (at < end && isOrdinary(data[at], kind)) ++at;
+  return at;
+}
+
 // Most fields lie whole in the channel's buffer, unquoted and ended by a comma or by CR LF: such
 // a field's raw text is viewed where it lies and the channel moved past its delimiter. Anything
 // else (a quote, a field that crosses the buffer's end, any other delimiter) is left untouched
@@ -101,7 +132,7 @@ bool takeWholeField(FileChannel& channel, FieldKind kind, std::string_view& raw)
   while (at < end && data[at] == ' ') ++at;
   const std::size_t start = at;
   if (at == end || (kind == FieldKind::string && data[at] == '"')) return false;
-  while (at < end && isOrdinary(data[at], kind)) ++at;
+  at = ordinaryRunEnd(data, at, end, kind);
   if (at == start || at == end) return false;
   std::size_t next = at + 1;
   if (data[at] == '\r') {
@@ -169,8 +200,7 @@ class FieldScan {
   // run at a time instead of one read each.
   void takeOrdinaryRun(FieldKind kind) {
     const std::uint8_t* const data = channel_.buffer.get();
-    std::size_t end = channel_.position;
-    while (end < channel_.count && isOrdinary(data[end], kind)) ++end;
+    const std::size_t end = ordinaryRunEnd(data, channel_.position, channel_.count, kind);
     raw_.append({reinterpret_cast<const char*>(data) + channel_.position, end - channel_.position});
     channel_.position = static_cast<std::uint16_t>(end);
   }

@@ -64,7 +64,8 @@ void LineWriter::printPictured(std::int64_t value) {
     raiseRunError(err::illegalFunctionCall);
   }
 
-  writeNumber(channel, value, field.positions());
+  FieldBuffer buffer;
+  channels_.writeBytes(channel, formatNumberField(value, field.positions(), buffer));
 
   // The literal text after the field goes out with this number; a further field waits for the
   // next number, the end of the picture ends the scan.
@@ -76,17 +77,6 @@ void LineWriter::printPictured(std::int64_t value) {
     scanning_ = true;
   }
   current_ = &channel;
-}
-
-void LineWriter::writeNumber(FileChannel& channel, std::int64_t value, std::size_t positions) {
-  // Formatted in place when the buffer has room for any number, saving a copy.
-  if (std::uint8_t* const room = ChannelTable::freeRoom(channel, kFieldRoom)) {
-    ChannelTable::keepBytes(channel,
-                            formatNumberField(value, positions, reinterpret_cast<char*>(room)));
-    return;
-  }
-  FieldBuffer buffer;
-  channels_.writeBytes(channel, formatNumberField(value, positions, buffer));
 }
 
 std::string charString(int code) {

@@ -41,7 +41,6 @@ class LineWriter {
  private:
   FileChannel& takeChannel();
   void finishStatement(FileChannel& channel);
-  void writeNumber(FileChannel& channel, std::int64_t value, std::size_t positions);
   void writeLiteral(FileChannel& channel, const PictureStretch& stretch) {
     if (stretch.start != stretch.fieldStart) {
       channels_.writeBytes(channel, picture_->literal(stretch));

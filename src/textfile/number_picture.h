@@ -53,19 +53,14 @@ class NumberPicture {
   PictureStretch second_;
 };
 
-// Room that formatting a number may use: the widest field, and the overflow form of any 64-bit
-// value ("%", "-" and 19 digits).
+// Room for a full field of kMaxFieldPositions, and for the overflow form of any 64-bit value
+// ("%", "-" and 19 digits).
 inline constexpr std::size_t kFieldRoom = 32;
 using FieldBuffer = std::array<char, kFieldRoom>;
 
-// Formats value into a field of 1 to kMaxFieldPositions positions, at out, which has room for
-// kFieldRoom bytes; gives the number of bytes. A value that needs more positions than the field
-// has, its minus sign counted, takes the overflow form, whatever the excess.
-std::size_t formatNumberField(std::int64_t value, std::size_t positions, char* out);
-
-inline std::string_view formatNumberField(std::int64_t value, std::size_t positions,
-                                          FieldBuffer& out) {
-  return {out.data(), formatNumberField(value, positions, out.data())};
-}
+// Formats value into a field of 1 to kMaxFieldPositions positions. The bytes are placed at the
+// end of out and the result views them. A value that needs more positions than the field has,
+// its minus sign counted, takes the overflow form, whatever the excess.
+std::string_view formatNumberField(std::int64_t value, std::size_t positions, FieldBuffer& out);
 
 }  // namespace zk::textfile
