@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace zk::textfile {
 namespace {
@@ -45,7 +46,36 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{kMin64, 24, "    -9223372036854775808"},
         // The widest field.
         FieldCase{5, 24, std::string(23, ' ') + "5"},
-        FieldCase{-5, 24, std::string(22, ' ') + "-5"}));
+        FieldCase{-5, 24, std::string(22, ' ') + "-5"},
+        // Around eight digits.
+        FieldCase{99999999, 8, "99999999"}, FieldCase{-99999999, 8, "%-99999999"},
+        FieldCase{100000000, 9, "100000000"},
+        FieldCase{10000000, 24, std::string(16, ' ') + "10000000"}));
+
+// The field rule in its plainest form, to compare with over many values.
+std::string expectedField(std::int64_t value, std::size_t positions) {
+  const std::string number = std::to_string(value);
+  if (number.size() > positions) return "%" + number;
+  return std::string(positions - number.size(), ' ') + number;
+}
+
+TEST(NumberField, EveryDigitCountAndBoundary) {
+  std::vector<std::int64_t> values;
+  for (std::int64_t v = -1000; v <= 100000; ++v) values.push_back(v);
+  for (std::int64_t power = 10; power <= 1000000000000; power *= 10) {
+    for (std::int64_t v : {power - 1, power, power + 1, 7 * power / 10 + 3}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  FieldBuffer buffer;
+  for (std::int64_t v : values) {
+    for (std::size_t positions : {1u, 4u, 5u, 8u, 24u}) {
+      ASSERT_EQ(std::string(formatNumberField(v, positions, buffer)), expectedField(v, positions))
+          << v << " in " << positions;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace zk::textfile
