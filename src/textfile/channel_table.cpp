@@ -97,6 +97,7 @@ void ChannelTable::openChannel(std::string_view name, int number, Mode mode) {
   } else if (mode == Mode::output) {
     channel->flags |= flag::cutPending;
   }
+  channel->decideCopying();
   channel->path = std::move(resolved.path);
   channel->identity = identity;
   channel->hasIdentity = hasIdentity;
@@ -144,8 +145,8 @@ void ChannelTable::openNamedDevice(std::string_view name, int number, Mode mode,
   channel->mode = mode;
   channel->handle = handle;
   channel->device = device.code;
-  channel->width = width;
   channel->flags = flag::moreData;
+  channel->setWidth(width);
   guard.dismiss();
   channels_[static_cast<std::size_t>(number)] = std::move(channel);
 }

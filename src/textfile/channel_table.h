@@ -133,12 +133,9 @@ inline void copyBytes(std::uint8_t* out, std::string_view bytes) {
 }
 
 inline void ChannelTable::writeBytes(FileChannel& channel, std::string_view bytes) {
-  // A text that crosses the end of the buffer, a device that takes one byte at a time, or a
-  // channel that keeps its column goes the way of single bytes; the rest is one copy.
-  if (channel.isCharDevice() || channel.keepsColumn() ||
-      bytes.size() > std::size_t{channel.bufferSize} - channel.position) {
-    return writeEachByte(channel, bytes);
-  }
+  // A text that crosses the end of the buffer, or any text on a channel whose every byte goes
+  // through writeByte, goes the way of single bytes; the rest is one copy.
+  if (channel.position + bytes.size() > channel.copyLimit) return writeEachByte(channel, bytes);
   copyBytes(channel.buffer.get() + channel.position, bytes);
   channel.position = static_cast<std::uint16_t>(channel.position + bytes.size());
 }

@@ -141,7 +141,7 @@ TEST_F(ChannelTableTest, ACharacterDeviceHasAOneByteBufferAndDropsCtrlZ) {
 // Only a channel with a line width keeps its column (a named device; here a file given one).
 TEST_F(ChannelTableTest, TheColumnCountsPrintableBytesAndResetsAtCarriageReturn) {
   table.openChannel(kOut, 2, Mode::output);
-  table.findChannel(2).width = 80;
+  table.findChannel(2).setWidth(80);
   write(2, "\x1b[1;32mab\n\t");
   EXPECT_EQ(table.findChannel(2).column, 8) << "ESC, LF and TAB do not count";
   write(2, "\r");

@@ -186,7 +186,7 @@ TEST_F(LineWriterTest, ALongLineIsNeverBroken) {
 }
 
 TEST_F(LineWriterTest, EscapeAndControlBytesDoNotMoveTheColumn) {
-  channel().width = 80;  // the column is kept where a width can break a line
+  channel().setWidth(80);  // the column is kept where a width can break a line
   openString(concat(charString(27), "[1;32m"));
   EXPECT_EQ(channel().column, 6);
   openString("ab\t\n");
@@ -230,7 +230,7 @@ class WidthTest : public LineWriterTest, public ::testing::WithParamInterface<Wi
 
 TEST_P(WidthTest, StartsANewLineOnlyForATextThatDoesNotFit) {
   const WidthCase& c = GetParam();
-  channel().width = 80;
+  channel().setWidth(80);
   channel().column = c.column;
   const std::string text(c.length, 't');
   openString(text);
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Width80, WidthTest,
                                            WidthCase{5, 256, true}));
 
 TEST_F(LineWriterTest, TheWidthTestUsesTheDevicesLineEnd) {
-  channel().width = 80;
+  channel().setWidth(80);
   channel().device = -2;  // the screen ends its lines with CR alone
   channel().column = 75;
   lineEndString("123456");
