@@ -50,8 +50,9 @@ class ChannelTable {
   // The same as writeByte for each byte in turn, a buffer's worth at a time.
   void writeBytes(FileChannel& channel, std::string_view bytes);
   // writeByte for each byte in turn: kept out of line, so that every writeBytes is a short copy.
-  void writeEachByte(FileChannel& channel, std::string_view bytes);
-  void flushOutput(FileChannel& channel);
+  [[gnu::noinline]] void writeEachByte(FileChannel& channel, std::string_view bytes);
+  // Once per block: kept out of line, like writeEachByte.
+  [[gnu::noinline]] void flushOutput(FileChannel& channel);
 
   host::Host& host() { return host_; }
 
@@ -61,7 +62,7 @@ class ChannelTable {
   void checkIdentityNotOpen(host::Handle handle, Mode mode, host::FileIdentity& identity,
                             bool& hasIdentity);
   void closeChannel(int number);
-  bool refill(FileChannel& channel);
+  [[gnu::noinline]] bool refill(FileChannel& channel);
   [[noreturn]] void shortWrite(FileChannel& channel);
   static void advanceColumn(FileChannel& channel, std::uint8_t byte);
 

@@ -246,6 +246,18 @@ std::string_view stringValue(std::string_view text) {
   return text.substr(0, end);
 }
 
+void assignString(std::string& value, std::string_view rawText) {
+  const std::string_view text = stringValue(rawText);
+  // Into the variable's own room, where it fits: no new string for every entry, and a plain copy.
+  if (text.size() <= value.capacity()) {
+    value.clear();
+    value.append(text);
+    return;
+  }
+  // A failed assignment leaves the variable as it was.
+  withStringSpace([&] { value.assign(text); });
+}
+
 }  // namespace
 
 void FieldReader::beginFieldInput(int number) {
@@ -262,26 +274,23 @@ FileChannel& FieldReader::currentChannel() {
 
 void FieldReader::readStringField(std::string& value) {
   FileChannel& channel = currentChannel();
-  RawText raw;
   std::string_view text;
-  if (!takeWholeField(channel, FieldKind::string, text)) {
-    FieldScan(channels_, channel, raw).run(FieldKind::string);
-    text = raw.joined();
-  }
-  text = stringValue(text);
-  // Into the variable's own room: no new string for every entry.
-  withStringSpace([&] { value.assign(text); });
+  if (takeWholeField(channel, FieldKind::string, text)) return assignString(value, text);
+  RawText raw;
+  FieldScan(channels_, channel, raw).run(FieldKind::string);
+  assignString(value, raw.joined());
 }
 
 void FieldReader::readIntegerField(std::int16_t& value) {
   FileChannel& channel = currentChannel();
-  RawText raw;
   std::string_view text;
-  if (!takeWholeField(channel, FieldKind::integer, text)) {
-    FieldScan(channels_, channel, raw).run(FieldKind::integer);
-    text = raw.joined();
+  if (takeWholeField(channel, FieldKind::integer, text)) {
+    value = integerFieldValue(text);
+    return;
   }
-  value = integerFieldValue(text);
+  RawText raw;
+  FieldScan(channels_, channel, raw).run(FieldKind::integer);
+  value = integerFieldValue(raw.joined());
 }
 
 }  // namespace zk::textfile

@@ -53,30 +53,41 @@ void LineWriter::setPicture(std::string_view text) {
 void LineWriter::printPictured(std::int64_t value) {
   FileChannel& channel = takeChannel();
   const NumberPicture& picture = *picture_;
+  if (!scanning_) {
+    // A scan from the first byte of the picture, whose first two stretches are known.
+    writeField(channel, picture, picture.first(), value);
+    continueScan(channel, picture, picture.second());
+  } else {
+    // The field a previous number's scan stopped at. It is taken now, so a refused or failed
+    // number leaves no scan behind.
+    scanning_ = false;
+    const PictureStretch field = pending_;
+    writeField(channel, picture, field, value);
+    continueScan(channel, picture, picture.stretchFrom(field.fieldEnd));
+  }
+  current_ = &channel;
+}
 
-  // The field this number fills: the one a previous number's scan stopped at, or the first of
-  // the picture. It is taken now, so a refused or failed number leaves no scan behind.
-  const bool fromStart = !scanning_;
-  const PictureStretch field = fromStart ? picture.first() : pending_;
-  scanning_ = false;
-  writeLiteral(channel, field);
+void LineWriter::writeField(FileChannel& channel, const NumberPicture& picture,
+                            const PictureStretch& field, std::int64_t value) {
+  writeLiteral(channel, picture, field);
   if (field.positions() == 0 || field.positions() > kMaxFieldPositions) {
     raiseRunError(err::illegalFunctionCall);
   }
-
   FieldBuffer buffer;
   channels_.writeBytes(channel, formatNumberField(value, field.positions(), buffer));
+}
 
-  // The literal text after the field goes out with this number; a further field waits for the
-  // next number, the end of the picture ends the scan.
-  const PictureStretch next = fromStart ? picture.second() : picture.stretchFrom(field.fieldEnd);
-  writeLiteral(channel, next);
+// The literal text after a field goes out with its number; a further field waits for the next
+// number, the end of the picture ends the scan.
+void LineWriter::continueScan(FileChannel& channel, const NumberPicture& picture,
+                              const PictureStretch& next) {
+  writeLiteral(channel, picture, next);
   if (next.positions() != 0) {
     pending_ = next;
     pending_.start = next.fieldStart;  // its literal bytes are written
     scanning_ = true;
   }
-  current_ = &channel;
 }
 
 std::string charString(int code) {

@@ -41,10 +41,13 @@ class LineWriter {
  private:
   FileChannel& takeChannel();
   void finishStatement(FileChannel& channel);
-  void writeLiteral(FileChannel& channel, const PictureStretch& stretch) {
-    if (stretch.start != stretch.fieldStart) {
-      channels_.writeBytes(channel, picture_->literal(stretch));
-    }
+  void writeField(FileChannel& channel, const NumberPicture& picture, const PictureStretch& field,
+                  std::int64_t value);
+  void continueScan(FileChannel& channel, const NumberPicture& picture, const PictureStretch& next);
+  void writeLiteral(FileChannel& channel, const NumberPicture& picture,
+                    const PictureStretch& stretch) {
+    if (stretch.start != stretch.fieldStart)
+      channels_.writeBytes(channel, picture.literal(stretch));
   }
 
   ChannelTable& channels_;
