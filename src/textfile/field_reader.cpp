@@ -94,9 +94,10 @@ bool isOrdinary(std::uint8_t byte, FieldKind kind) {
   }
 }
 
-// Where the run of ordinary bytes that starts at `at` ends, at most at `end`.
-std::size_t ordinaryRunEnd(const std::uint8_t* data, std::size_t at, std::size_t end,
-                           FieldKind kind) {
+// Where the run of ordinary bytes that starts at `at` ends, at most at `end`. Inlined, like
+// takeWholeField: with the field's kind a constant, each read keeps only its own tests.
+[[gnu::always_inline]] inline std::size_t ordinaryRunEnd(const std::uint8_t* data, std::size_t at,
+                                                         std::size_t end, FieldKind kind) {
 #if defined(__SSE2__)
   // Sixteen bytes tested at once against the bytes that are not ordinary, as isOrdinary names them.
   const __m128i comma = _mm_set1_epi8(',');
@@ -124,7 +125,8 @@ std::size_t ordinaryRunEnd(const std::uint8_t* data, std::size_t at, std::size_t
 // a field's raw text is viewed where it lies and the channel moved past its delimiter. Anything
 // else (a quote, a field that crosses the buffer's end, any other delimiter) is left untouched
 // for the byte-by-byte scan, which gives the same result.
-bool takeWholeField(FileChannel& channel, FieldKind kind, std::string_view& raw) {
+[[gnu::always_inline]] inline bool takeWholeField(FileChannel& channel, FieldKind kind,
+                                                  std::string_view& raw) {
   if (!channel.has(flag::moreData)) return false;
   const std::uint8_t* const data = channel.buffer.get();
   const std::size_t end = channel.count;

@@ -74,8 +74,7 @@ void LineWriter::writeField(FileChannel& channel, const NumberPicture& picture,
   if (field.positions() == 0 || field.positions() > kMaxFieldPositions) {
     raiseRunError(err::illegalFunctionCall);
   }
-  FieldBuffer buffer;
-  channels_.writeBytes(channel, formatNumberField(value, field.positions(), buffer));
+  channels_.writeBytes(channel, fields_.format(value, field.positions()));
 }
 
 // The literal text after a field goes out with its number; a further field waits for the next

@@ -56,6 +56,7 @@ class LineWriter {
   std::string ownText_;
   NumberPicture ownPicture_;
   const NumberPicture* picture_ = &ownPicture_;
+  RecentFields fields_;
   PictureStretch pending_;  // the field that the next number fills, when a scan is in progress
   bool scanning_ = false;
 };

@@ -3,6 +3,7 @@
 // the whole number.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -62,5 +63,27 @@ using FieldBuffer = std::array<char, kFieldRoom>;
 // end of out and the result views them. A value that needs more positions than the field has,
 // its minus sign counted, takes the overflow form, whatever the excess.
 std::string_view formatNumberField(std::int64_t value, std::size_t positions, FieldBuffer& out);
+
+// formatNumberField with a memory of the last number formatted into a field of each width. The
+// two bulletins write the same numbers into the same fields, so every second one is known.
+class RecentFields {
+ public:
+  std::string_view format(std::int64_t value, std::size_t positions) {
+    Field& last = last_[std::min(positions, kMaxFieldPositions)];
+    if (last.length == 0 || last.value != value) {
+      last.length = formatNumberField(value, positions, last.buffer).size();
+      last.value = value;
+    }
+    return {last.buffer.data() + last.buffer.size() - last.length, last.length};
+  }
+
+ private:
+  struct Field {
+    std::int64_t value = 0;
+    std::size_t length = 0;  // 0 before the first number
+    FieldBuffer buffer;
+  };
+  std::array<Field, kMaxFieldPositions + 1> last_;
+};
 
 }  // namespace zk::textfile
