@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zk::textfile {
@@ -74,6 +75,20 @@ TEST(NumberField, EveryDigitCountAndBoundary) {
       ASSERT_EQ(std::string(formatNumberField(v, positions, buffer)), expectedField(v, positions))
           << v << " in " << positions;
     }
+  }
+}
+
+// Repeats, alternations and a value of 0 first: each answer is the field of its own value.
+TEST(RecentFields, GiveTheFieldOfEachValue) {
+  RecentFields fields;
+  FieldBuffer buffer;
+  const std::pair<std::int64_t, std::size_t> numbers[] = {
+      {0, 4},     {0, 4},     {7, 4},     {0, 5},      {7, 5},  {7, 4}, {-7, 4},
+      {12345, 4}, {12345, 5}, {12345, 4}, {-32768, 5}, {0, 24}, {0, 4}, {0, 30}};
+  for (const auto& [value, positions] : numbers) {
+    EXPECT_EQ(std::string(fields.format(value, positions)),
+              std::string(formatNumberField(value, positions, buffer)))
+        << value << " in " << positions;
   }
 }
 
