@@ -191,17 +191,12 @@ bool plainShortInteger(std::string_view text, std::int16_t& value) {
   const bool negative = !text.empty() && text[0] == '-';
   const std::string_view digits = text.substr(negative ? 1 : 0);
   if (digits.empty() || digits.size() > 5) return false;
-  // Five rounds, however many digits there are: how long a score is varies from entry to entry,
-  // and a loop that ends with the digits would be a branch mispredicted every few entries.
   int magnitude = 0;
-  bool allDigits = true;
-  for (std::size_t i = 0; i < 5; ++i) {
-    const bool inside = i < digits.size();
-    const char c = digits[inside ? i : 0];
-    allDigits &= !inside || isDigit(c);
-    magnitude = inside ? magnitude * 10 + (c - '0') : magnitude;
+  for (const char c : digits) {
+    if (!isDigit(c)) return false;
+    magnitude = magnitude * 10 + (c - '0');
   }
-  if (!allDigits || magnitude > (negative ? 32768 : 32767)) return false;
+  if (magnitude > (negative ? 32768 : 32767)) return false;
   value = static_cast<std::int16_t>(negative ? -magnitude : magnitude);
   return true;
 }
