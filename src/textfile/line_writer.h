@@ -26,8 +26,9 @@ class LineWriter {
   void printString(std::string_view text, bool lineEnd);
   // The picture is copied; any scan of the previous picture is dropped.
   void setPicture(std::string_view picture);
-  // The same for a picture read beforehand, which is used in place and must stay alive while it
-  // is the current one: the layouts' constant pictures, not read again for every number.
+  // The same for a picture read beforehand, which is used in place: it and its bytes must stay
+  // as they are while it is the current one. The layouts' pictures are such constants, and are
+  // then not read again for every number.
   void setPicture(const NumberPicture& picture) {
     picture_ = &picture;
     scanning_ = false;
@@ -46,8 +47,9 @@ class LineWriter {
   void continueScan(FileChannel& channel, const NumberPicture& picture, const PictureStretch& next);
   void writeLiteral(FileChannel& channel, const NumberPicture& picture,
                     const PictureStretch& stretch) {
-    if (stretch.start != stretch.fieldStart)
+    if (stretch.start != stretch.fieldStart) {
       channels_.writeBytes(channel, picture.literal(stretch));
+    }
   }
 
   ChannelTable& channels_;
