@@ -1,5 +1,6 @@
 #include "textfile/channel_table.h"
 
+#include <algorithm>
 #include <new>
 
 #include "errors/error_codes.h"
@@ -239,8 +240,20 @@ bool ChannelTable::refill(FileChannel& channel) {
   return true;
 }
 
-void ChannelTable::writeEachByte(FileChannel& channel, std::string_view bytes) {
-  for (const char byte : bytes) writeByte(channel, static_cast<std::uint8_t>(byte));
+void ChannelTable::writeInPieces(FileChannel& channel, std::string_view bytes) {
+  if (channel.copyLimit != channel.bufferSize) {
+    for (const char byte : bytes) writeByte(channel, static_cast<std::uint8_t>(byte));
+    return;
+  }
+  // As writeByte would: a full buffer is written out when the next byte comes, not before.
+  while (!bytes.empty()) {
+    if (channel.position == channel.bufferSize) flushOutput(channel);
+    const std::size_t piece =
+        std::min<std::size_t>(bytes.size(), channel.bufferSize - channel.position);
+    copyBytes(channel.buffer.get() + channel.position, bytes.substr(0, piece));
+    channel.position = static_cast<std::uint16_t>(channel.position + piece);
+    bytes.remove_prefix(piece);
+  }
 }
 
 void ChannelTable::flushOutput(FileChannel& channel) {

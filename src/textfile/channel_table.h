@@ -49,9 +49,13 @@ class ChannelTable {
   void writeByte(FileChannel& channel, std::uint8_t byte);
   // The same as writeByte for each byte in turn, a buffer's worth at a time.
   void writeBytes(FileChannel& channel, std::string_view bytes);
-  // writeByte for each byte in turn: kept out of line, so that every writeBytes is a short copy.
-  [[gnu::noinline]] void writeEachByte(FileChannel& channel, std::string_view bytes);
-  // Once per block: kept out of line, like writeEachByte.
+  // writeBytes for the first `length` bytes (at most 8) of a word, in memory order.
+  void writeWord(FileChannel& channel, std::uint64_t word, std::size_t length);
+  // The way of a text that writeBytes does not copy whole: kept out of line, so that every
+  // writeBytes is a short copy. A disk file takes it in pieces that fill the buffer, each full
+  // buffer written out before the next piece; any other channel a byte at a time.
+  [[gnu::noinline]] void writeInPieces(FileChannel& channel, std::string_view bytes);
+  // Once per block: kept out of line, like writeInPieces.
   [[gnu::noinline]] void flushOutput(FileChannel& channel);
 
   host::Host& host() { return host_; }
@@ -135,10 +139,23 @@ inline void copyBytes(std::uint8_t* out, std::string_view bytes) {
 
 inline void ChannelTable::writeBytes(FileChannel& channel, std::string_view bytes) {
   // A text that crosses the end of the buffer, or any text on a channel whose every byte goes
-  // through writeByte, goes the way of single bytes; the rest is one copy.
-  if (channel.position + bytes.size() > channel.copyLimit) return writeEachByte(channel, bytes);
+  // through writeByte, goes in pieces; the rest is one copy.
+  if (channel.position + bytes.size() > channel.copyLimit) return writeInPieces(channel, bytes);
   copyBytes(channel.buffer.get() + channel.position, bytes);
   channel.position = static_cast<std::uint16_t>(channel.position + bytes.size());
+}
+
+inline void ChannelTable::writeWord(FileChannel& channel, std::uint64_t word, std::size_t length) {
+  // Where the buffer has room for the whole word it goes as one move; the bytes past `length`
+  // are no part of the text and are written over later.
+  if (channel.position + sizeof word <= channel.copyLimit) {
+    std::memcpy(channel.buffer.get() + channel.position, &word, sizeof word);
+    channel.position = static_cast<std::uint16_t>(channel.position + length);
+    return;
+  }
+  char bytes[sizeof word];
+  std::memcpy(bytes, &word, sizeof word);
+  writeInPieces(channel, {bytes, length});
 }
 
 }  // namespace zk::textfile

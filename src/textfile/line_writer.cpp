@@ -74,7 +74,12 @@ void LineWriter::writeField(FileChannel& channel, const NumberPicture& picture,
   if (field.positions() == 0 || field.positions() > kMaxFieldPositions) {
     raiseRunError(err::illegalFunctionCall);
   }
-  channels_.writeBytes(channel, fields_.format(value, field.positions()));
+  if (const ShortField number = fields_.format(value, field.positions()); number.length != 0) {
+    channels_.writeWord(channel, number.bytes, number.length);
+  } else {
+    FieldBuffer buffer;
+    channels_.writeBytes(channel, formatNumberField(value, field.positions(), buffer));
+  }
 }
 
 // The literal text after a field goes out with its number; a further field waits for the next

@@ -52,14 +52,52 @@ std::uint64_t eightDigitValues(std::uint32_t magnitude) {
   return tens | ((twos - tens * 10) << 8);
 }
 
+// The magnitude's digits right-aligned in eight bytes, blanks before them, as one word whose
+// bytes are in memory order; `digits` says how many there are.
+std::uint64_t eightCharacters(std::uint32_t magnitude, std::size_t& digits) {
+  const std::uint64_t values = eightDigitValues(magnitude);
+  // The leading zeros are the word's low bytes that are zero; the last digit always counts.
+  const auto leadingZeros =
+      static_cast<std::size_t>(std::countr_zero(values | (std::uint64_t{1} << 56))) / 8;
+  digits = 8 - leadingZeros;
+  const std::uint64_t kept = ~std::uint64_t{0} << (8 * leadingZeros);
+  return ((values + 0x3030303030303030) & kept) | (kBlanks & ~kept);
+}
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+std::uint64_t magnitudeOf(std::int64_t value) {
+  // In unsigned arithmetic, so that the most negative value has one too.
+  return value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                   : static_cast<std::uint64_t>(value);
+}
+
 }  // namespace
+
+ShortField formatShortField(std::int64_t value, std::size_t positions) {
+  const std::uint64_t magnitude = magnitudeOf(value);
+  if (!kLittleEndian || positions < 1 || positions > 8 || magnitude >= kEightDigitLimit) return {};
+  std::size_t digits;
+  std::uint64_t word = eightCharacters(static_cast<std::uint32_t>(magnitude), digits);
+  const bool negative = value < 0;
+  const std::size_t needed = digits + (negative ? 1 : 0);
+  const bool overflow = needed > positions;
+  const std::size_t length = overflow ? needed + 1 : positions;
+  if (length > 8) return {};
+  // The sign, then the overflow mark, each in the blank before the number when there is one; an
+  // unused one changes nothing, wherever it points.
+  constexpr std::uint64_t kMinusOverBlank = '-' ^ ' ';
+  constexpr std::uint64_t kPercentOverBlank = '%' ^ ' ';
+  word ^= (negative ? kMinusOverBlank : 0) << (8 * ((7 - digits) & 7));
+  word ^= (overflow ? kPercentOverBlank : 0) << (8 * ((7 - needed) & 7));
+  // The field is the word's last `length` bytes.
+  return {word >> (8 * (8 - length)), length};
+}
 
 std::string_view formatNumberField(std::int64_t value, std::size_t positions, FieldBuffer& out) {
   positions = std::clamp<std::size_t>(positions, 1, kMaxFieldPositions);
   const bool negative = value < 0;
-  // The magnitude in unsigned arithmetic, so that the most negative value has one too.
-  const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
-                                           : static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = magnitudeOf(value);
   // The number ends at the end of the buffer. Blanks under the widest field first, in fixed-size
   // stores, so that the padding needs no counting.
   static_assert(kMaxFieldPositions % 8 == 0 && kMaxFieldPositions < kFieldRoom);
@@ -67,14 +105,8 @@ std::string_view formatNumberField(std::int64_t value, std::size_t positions, Fi
   for (char* at = end - kMaxFieldPositions; at < end; at += 8) std::memcpy(at, &kBlanks, 8);
 
   std::size_t digits;
-  if (std::endian::native == std::endian::little && magnitude < kEightDigitLimit) {
-    const std::uint64_t values = eightDigitValues(static_cast<std::uint32_t>(magnitude));
-    // The leading zeros are the word's low bytes that are zero; the last digit always counts.
-    const auto leadingZeros =
-        static_cast<std::size_t>(std::countr_zero(values | (std::uint64_t{1} << 56))) / 8;
-    digits = 8 - leadingZeros;
-    const std::uint64_t kept = ~std::uint64_t{0} << (8 * leadingZeros);
-    const std::uint64_t word = ((values + 0x3030303030303030) & kept) | (kBlanks & ~kept);
+  if (kLittleEndian && magnitude < kEightDigitLimit) {
+    const std::uint64_t word = eightCharacters(static_cast<std::uint32_t>(magnitude), digits);
     std::memcpy(end - 8, &word, 8);
   } else {
     digits = digitCount(magnitude);

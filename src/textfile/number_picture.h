@@ -64,24 +64,33 @@ using FieldBuffer = std::array<char, kFieldRoom>;
 // its minus sign counted, takes the overflow form, whatever the excess.
 std::string_view formatNumberField(std::int64_t value, std::size_t positions, FieldBuffer& out);
 
-// formatNumberField with a memory of the last number formatted into a field of each width. The
+// A field of at most 8 bytes held in one word, its bytes in memory order: every number of a
+// bulletin, which then goes to the buffer as one move instead of through memory twice.
+struct ShortField {
+  std::uint64_t bytes = 0;
+  std::size_t length = 0;  // 0: the field is no such one
+};
+// The bytes of formatNumberField when the field has at most 8 positions, the value fewer than 9
+// digits and the result at most 8 bytes; else a length of 0.
+ShortField formatShortField(std::int64_t value, std::size_t positions);
+
+// formatShortField with a memory of the last number formatted into a field of each width. The
 // two bulletins write the same numbers into the same fields, so every second one is known.
 class RecentFields {
  public:
-  std::string_view format(std::int64_t value, std::size_t positions) {
+  ShortField format(std::int64_t value, std::size_t positions) {
     Field& last = last_[std::min(positions, kMaxFieldPositions)];
-    if (last.length == 0 || last.value != value) {
-      last.length = formatNumberField(value, positions, last.buffer).size();
+    if (last.field.length == 0 || last.value != value) {
+      last.field = formatShortField(value, positions);
       last.value = value;
     }
-    return {last.buffer.data() + last.buffer.size() - last.length, last.length};
+    return last.field;
   }
 
  private:
   struct Field {
     std::int64_t value = 0;
-    std::size_t length = 0;  // 0 before the first number
-    FieldBuffer buffer;
+    ShortField field;  // none before the first number
   };
   std::array<Field, kMaxFieldPositions + 1> last_;
 };

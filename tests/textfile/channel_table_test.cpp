@@ -66,6 +66,47 @@ TEST_F(ChannelTableTest, OutputReachesTheFileInBlocksAndTheFirstFlushCuts) {
   EXPECT_EQ(host.openHandles(), 0);
 }
 
+// A text given whole goes to the file as its bytes one by one would: the same blocks, written
+// when the byte after a full buffer comes, and the same bytes left in the buffer.
+TEST(ChannelTableTexts, AreWrittenAsTheirBytesOneByOne) {
+  struct Case {
+    std::size_t before;  // bytes written one by one first
+    std::size_t length;  // then a text of this many bytes
+  };
+  for (const Case c : {Case{500, 12}, Case{500, 13}, Case{511, 1}, Case{512, 1}, Case{500, 600},
+                       Case{0, 1300}, Case{0, 512}, Case{100, 924}, Case{100, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.before << " then " << c.length);
+    std::string text;
+    for (std::size_t i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
+    const std::string before(c.before, '-');
+    std::vector<std::size_t> sizes[2];
+    std::uint16_t position[2];
+    std::string contents[2];
+    for (int whole = 0; whole < 2; ++whole) {
+      MemoryHost host;
+      ChannelTable table(host);
+      table.openChannel(kOut, 2, Mode::output);
+      FileChannel& channel = table.findChannel(2);
+      for (char b : before) table.writeByte(channel, static_cast<std::uint8_t>(b));
+      if (whole) {
+        table.writeBytes(channel, text);
+      } else {
+        for (char b : text) table.writeByte(channel, static_cast<std::uint8_t>(b));
+      }
+      position[whole] = channel.position;
+      for (const auto& call : host.calls) {
+        if (call.call == Call::write) sizes[whole].push_back(call.bytes);
+      }
+      table.closeAllChannels();
+      contents[whole] = host.contents(kOut);
+    }
+    EXPECT_EQ(sizes[1], sizes[0]);
+    EXPECT_EQ(position[1], position[0]);
+    EXPECT_EQ(contents[1], before + text);
+    EXPECT_EQ(contents[0], before + text);
+  }
+}
+
 TEST_F(ChannelTableTest, ClosingLeavesExactlyWhatWasWritten) {
   host.files[kOut].bytes = std::string(1000, 'x');
   table.openChannel(kOut, 2, Mode::output);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -60,6 +61,15 @@ std::string expectedField(std::int64_t value, std::size_t positions) {
   return std::string(positions - number.size(), ' ') + number;
 }
 
+// The bytes of a short field, as a string.
+std::string bytesOf(const ShortField& field) {
+  char bytes[sizeof field.bytes];
+  std::memcpy(bytes, &field.bytes, sizeof bytes);
+  return std::string(bytes, field.length);
+}
+
+// Both forms of a field against the plain rule; the short form where it holds at most 8 bytes of
+// a value of fewer than 9 digits in a field of at most 8 positions, and nowhere else.
 TEST(NumberField, EveryDigitCountAndBoundary) {
   std::vector<std::int64_t> values;
   for (std::int64_t v = -1000; v <= 100000; ++v) values.push_back(v);
@@ -69,11 +79,20 @@ TEST(NumberField, EveryDigitCountAndBoundary) {
       values.push_back(-v);
     }
   }
+  values.push_back(std::numeric_limits<std::int64_t>::min());
   FieldBuffer buffer;
   for (std::int64_t v : values) {
-    for (std::size_t positions : {1u, 4u, 5u, 8u, 24u}) {
-      ASSERT_EQ(std::string(formatNumberField(v, positions, buffer)), expectedField(v, positions))
+    for (std::size_t positions : {1u, 2u, 4u, 5u, 7u, 8u, 9u, 24u}) {
+      const std::string expected = expectedField(v, positions);
+      ASSERT_EQ(std::string(formatNumberField(v, positions, buffer)), expected)
           << v << " in " << positions;
+      const bool fitsShort =
+          positions <= 8 && expected.size() <= 8 && v > -100000000 && v < 100000000;
+      const ShortField field = formatShortField(v, positions);
+      ASSERT_EQ(field.length != 0, fitsShort) << v << " in " << positions;
+      if (fitsShort) {
+        ASSERT_EQ(bytesOf(field), expected) << v << " in " << positions;
+      }
     }
   }
 }
@@ -81,13 +100,11 @@ TEST(NumberField, EveryDigitCountAndBoundary) {
 // Repeats, alternations and a value of 0 first: each answer is the field of its own value.
 TEST(RecentFields, GiveTheFieldOfEachValue) {
   RecentFields fields;
-  FieldBuffer buffer;
   const std::pair<std::int64_t, std::size_t> numbers[] = {
-      {0, 4},     {0, 4},     {7, 4},     {0, 5},      {7, 5},  {7, 4}, {-7, 4},
-      {12345, 4}, {12345, 5}, {12345, 4}, {-32768, 5}, {0, 24}, {0, 4}, {0, 30}};
+      {0, 4},     {0, 4},     {7, 4},      {0, 5}, {7, 5}, {7, 4},        {-7, 4},       {12345, 4},
+      {12345, 5}, {12345, 4}, {-32768, 5}, {0, 8}, {0, 4}, {-1234567, 8}, {12345678, 8}, {0, 1}};
   for (const auto& [value, positions] : numbers) {
-    EXPECT_EQ(std::string(fields.format(value, positions)),
-              std::string(formatNumberField(value, positions, buffer)))
+    EXPECT_EQ(bytesOf(fields.format(value, positions)), expectedField(value, positions))
         << value << " in " << positions;
   }
 }
