@@ -106,14 +106,24 @@ bool isOrdinary(std::uint8_t byte, FieldKind kind) {
   const __m128i nul = _mm_setzero_si128();
   const __m128i ctrlZ = _mm_set1_epi8(static_cast<char>(kCtrlZ));
   const __m128i space = _mm_set1_epi8(' ');
-  for (; end - at >= 16; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+  const auto stopsIn = [&](std::size_t from) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
     __m128i stops = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, carriageReturn)),
         _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, nul)));
     stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, ctrlZ));
     if (kind == FieldKind::integer) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, space));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(stops));
+  };
+  // A name is up to some 30 bytes: thirty-two at a time, so that its length decides no branch.
+  if (kind == FieldKind::string) {
+    for (; end - at >= 32; at += 32) {
+      const std::uint32_t mask = stopsIn(at) | (stopsIn(at + 16) << 16);
+      if (mask != 0) return at + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+  }
+  for (; end - at >= 16; at += 16) {
+    const std::uint32_t mask = stopsIn(at);
     if (mask != 0) return at + static_cast<std::size_t>(std::countr_zero(mask));
   }
 #endif
