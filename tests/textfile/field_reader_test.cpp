@@ -236,6 +236,20 @@ TEST_F(FieldReaderTest, LongFieldsAreReturnedWhole) {
   }
 }
 
+// Unquoted names of every length a winners list has, each ended by a comma or a line end that
+// may fall anywhere in the bytes the reader looks at together.
+TEST_F(FieldReaderTest, NamesOfEveryShortLength) {
+  for (std::size_t length = 1; length <= 48; ++length) {
+    std::string name;
+    for (std::size_t i = 0; i < length; ++i) name += static_cast<char>('A' + i % 26);
+    InputFile file(name + ",7\r\n" + name + "\r\n" + kTail);
+    EXPECT_EQ(file.readString(), name) << length;
+    EXPECT_EQ(file.readInteger(), 7) << length;
+    EXPECT_EQ(file.readString(), name) << length;
+    EXPECT_EQ(file.rest(), kTail) << length;
+  }
+}
+
 TEST_F(FieldReaderTest, LongQuotedFieldKeepsEveryByte) {
   std::string text;
   for (int i = 0; i < 700; ++i) text += (i % 50 == 49) ? "\r\n" : std::string(1, 'a' + i % 26);
