@@ -76,14 +76,17 @@ std::uint64_t magnitudeOf(std::int64_t value) {
 
 ShortField formatShortField(std::int64_t value, std::size_t positions) {
   const std::uint64_t magnitude = magnitudeOf(value);
-  if (!kLittleEndian || positions < 1 || positions > 8 || magnitude >= kEightDigitLimit) return {};
+  if (!kLittleEndian || positions < 1 || positions > kShortFieldSize ||
+      magnitude >= kEightDigitLimit) {
+    return {};
+  }
   std::size_t digits;
   std::uint64_t word = eightCharacters(static_cast<std::uint32_t>(magnitude), digits);
   const bool negative = value < 0;
   const std::size_t needed = digits + (negative ? 1 : 0);
   const bool overflow = needed > positions;
   const std::size_t length = overflow ? needed + 1 : positions;
-  if (length > 8) return {};
+  if (length > kShortFieldSize) return {};
   // The sign, then the overflow mark, each in the blank before the number when there is one; an
   // unused one changes nothing, wherever it points.
   constexpr std::uint64_t kMinusOverBlank = '-' ^ ' ';

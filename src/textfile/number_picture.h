@@ -3,7 +3,6 @@
 // the whole number.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +65,7 @@ std::string_view formatNumberField(std::int64_t value, std::size_t positions, Fi
 
 // A field of at most 8 bytes held in one word, its bytes in memory order: every number of a
 // bulletin, which then goes to the buffer as one move instead of through memory twice.
+inline constexpr std::size_t kShortFieldSize = 8;
 struct ShortField {
   std::uint64_t bytes = 0;
   std::size_t length = 0;  // 0: the field is no such one
@@ -79,7 +79,8 @@ ShortField formatShortField(std::int64_t value, std::size_t positions);
 class RecentFields {
  public:
   ShortField format(std::int64_t value, std::size_t positions) {
-    Field& last = last_[std::min(positions, kMaxFieldPositions)];
+    if (positions >= last_.size()) return {};  // too wide for a short field
+    Field& last = last_[positions];
     if (last.field.length == 0 || last.value != value) {
       last.field = formatShortField(value, positions);
       last.value = value;
@@ -92,7 +93,7 @@ class RecentFields {
     std::int64_t value = 0;
     ShortField field;  // none before the first number
   };
-  std::array<Field, kMaxFieldPositions + 1> last_;
+  std::array<Field, kShortFieldSize + 1> last_;
 };
 
 }  // namespace zk::textfile
