@@ -6,10 +6,9 @@ namespace {
 using textfile::charString;
 using textfile::concat;
 using textfile::LineWriter;
-
-constexpr int kEsc = 27;
 using textfile::NumberPicture;
 
+constexpr int kEsc = 27;
 constexpr NumberPicture kRankPicture{"####  "};
 constexpr NumberPicture kScorePicture{"#####  "};
 constexpr std::string_view kTitleRule = "==================================";

@@ -111,6 +111,16 @@ inline void ChannelTable::advanceColumn(FileChannel& channel, std::uint8_t byte)
   }
 }
 
+// n bytes, from sizeof(Word) to twice as many, as two overlapping moves of a Word each.
+template <typename Word>
+inline void copyHeadAndTail(std::uint8_t* out, const char* in, std::size_t n) {
+  Word head, tail;
+  std::memcpy(&head, in, sizeof(Word));
+  std::memcpy(&tail, in + n - sizeof(Word), sizeof(Word));
+  std::memcpy(out, &head, sizeof(Word));
+  std::memcpy(out + n - sizeof(Word), &tail, sizeof(Word));
+}
+
 // Most texts of a bulletin are a few bytes (a colour, a number, a line end), for which a library
 // call costs more than the copy: up to 16 bytes go as two overlapping fixed-size moves.
 inline void copyBytes(std::uint8_t* out, std::string_view bytes) {
@@ -119,17 +129,9 @@ inline void copyBytes(std::uint8_t* out, std::string_view bytes) {
   if (n > 16) {
     std::memcpy(out, in, n);
   } else if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, in, 8);
-    std::memcpy(&tail, in + n - 8, 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + n - 8, &tail, 8);
+    copyHeadAndTail<std::uint64_t>(out, in, n);
   } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, in, 4);
-    std::memcpy(&tail, in + n - 4, 4);
-    std::memcpy(out, &head, 4);
-    std::memcpy(out + n - 4, &tail, 4);
+    copyHeadAndTail<std::uint32_t>(out, in, n);
   } else if (n > 0) {
     out[0] = static_cast<std::uint8_t>(in[0]);
     out[n / 2] = static_cast<std::uint8_t>(in[n / 2]);

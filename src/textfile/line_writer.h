@@ -2,7 +2,6 @@
 // channel, one item per statement.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
